@@ -1,0 +1,96 @@
+#include "outputs/clipboard_history.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "core/settings.h"
+#include "platform/clipboard.h"
+#include "platform/image_decoder.h"
+#include "util/base64.h"
+#include "util/files.h"
+#include "util/png_codec.h"
+#include "util/time.h"
+
+namespace vorlek {
+
+namespace fs = std::filesystem;
+
+Result<RgbaImage> decode_image(const App& app, const std::vector<uint8_t>& bytes) {
+  if (looks_like_png(bytes.data(), bytes.size()) || !app.image_decoder) return decode_png_rgba(bytes);
+  return app.image_decoder->decode(bytes);
+}
+
+Status copy_png(App& app, const std::string& png_b64) {
+  auto bytes = base64_decode(png_b64);
+  if (!bytes) return err(bytes.error());
+  auto image = decode_image(app, *bytes);
+  if (!image) return err(fmt::format("rasm o'qish: {}", image.error()));
+  if (!app.clipboard) return err("clipboard: no clipboard service");
+  std::vector<uint8_t> png;
+  if (looks_like_png(bytes->data(), bytes->size())) {
+    png = std::move(bytes.value());  // already PNG: offered as is, never re-encoded
+  } else {
+    auto encoded = encode_png_rgba(*image);
+    if (!encoded) return err(fmt::format("clipboard set: {}", encoded.error()));
+    png = std::move(encoded.value());
+  }
+  if (auto st = app.clipboard->set_png(std::move(png), image->width, image->height); !st)
+    return err(fmt::format("clipboard set: {}", st.error()));
+  return {};
+}
+
+Status put_image_on_clipboard(App& app, const RgbaImage& image) {
+  if (!app.clipboard) return err("no clipboard service");
+  auto png = encode_png_rgba(image);
+  if (!png) return err(png.error());
+  return app.clipboard->set_png(std::move(png.value()), image.width, image.height);
+}
+
+Result<fs::path> ensure_save_dir(const App& app) {
+  const fs::path dir(load_settings(app, TokenLookup::Skip).save_dir);
+  if (auto st = create_dirs(dir); !st) return err(fmt::format("papka yaratish ({}): {}", path_to_text(dir), st.error()));
+  return dir;
+}
+
+fs::path cache_dir(const App& app) {
+  const fs::path dir = app.paths.cache_dir ? *app.paths.cache_dir : fs::temp_directory_path();
+  (void)create_dirs(dir);
+  return dir;
+}
+
+fs::path history_file_path(const fs::path& dir, uint64_t millis) {
+  return dir / fmt::format("vorlek-{}.png", millis);
+}
+
+Result<fs::path> write_history_file(const fs::path& dir, const std::vector<uint8_t>& bytes) {
+  uint64_t millis = now_millis();
+  for (int attempt = 0; attempt < 1000; ++attempt, ++millis) {
+    const fs::path path = history_file_path(dir, millis);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return err(os_error(errno));
+    }
+    ::close(fd);
+    if (auto st = write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())); !st)
+      return err(st.error());
+    return path;
+  }
+  return err(os_error(EEXIST));
+}
+
+Result<std::string> save_to_history(App& app, const std::string& png_b64) {
+  auto bytes = base64_decode(png_b64);
+  if (!bytes) return err(bytes.error());
+  auto dir = ensure_save_dir(app);
+  if (!dir) return err(dir.error());
+  auto path = write_history_file(*dir, *bytes);
+  if (!path) return err(fmt::format("saqlash: {}", path.error()));
+  app.emit("vorlek://history-changed");
+  return path_to_text(*path);
+}
+
+}  // namespace vorlek

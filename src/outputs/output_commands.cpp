@@ -1,0 +1,29 @@
+// Clipboard, history and editor-window commands.
+#include "core/commands.h"
+#include "outputs/clipboard_history.h"
+#include "outputs/editor_window.h"
+#include "outputs/history_retention.h"
+
+namespace vorlek {
+
+void register_output_commands(CommandTable& t, App& app) {
+  t.add<std::string>("copy_png", {"pngB64"}, [&app](const Caller&, std::string b64) -> Answer {
+    return null_or_error(copy_png(app, b64));
+  });
+  t.add<std::string>("save_to_history", {"pngB64"}, [&app](const Caller&, std::string b64) -> Answer {
+    auto path = save_to_history(app, b64);
+    if (!path) return err(path.error());
+    return Json(*path);
+  });
+  t.add("run_retention", {}, [&app](const Caller&) -> Answer { return Json(run_retention(app)); });
+  t.add<std::string>("open_editor_window", {"path"}, [&app](const Caller&, std::string path) -> Answer {
+    return null_or_error(open_editor_window(app, path));
+  });
+  t.add("get_editor_image", {}, [&app](const Caller&) -> Answer {
+    auto image = get_editor_image(app);
+    if (!image) return err(image.error());
+    return editor_image_json(*image);
+  });
+}
+
+}  // namespace vorlek

@@ -1,0 +1,171 @@
+#include "util/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include <fmt/format.h>
+
+namespace vorlek {
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+Status write_all(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return err(os_error(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string os_error(int errnum) { return std::strerror(errnum); }
+
+Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return err(os_error(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return err(os_error(errno));
+  if (S_ISDIR(st.st_mode)) return err(os_error(EISDIR));
+  std::vector<uint8_t> out;
+  out.reserve(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  uint8_t buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return err(os_error(errno));
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  return out;
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return err(bytes.error());
+  std::string text(bytes->begin(), bytes->end());
+  if (!is_valid_utf8(text)) return err("stream did not contain valid UTF-8");
+  return text;
+}
+
+Status write_file(const std::filesystem::path& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return err(os_error(errno));
+  auto st = write_all(fd.get(), bytes);
+  if (!st) return st;
+  if (::close(fd.release()) != 0) return err(os_error(errno));
+  return {};
+}
+
+Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  auto tmp = path;
+  tmp += fmt::format(".tmp-{}-{}", ::getpid(), counter++);
+  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return err(os_error(errno));
+  auto st = write_all(fd.get(), bytes);
+  if (st && ::close(fd.release()) != 0) st = err(os_error(errno));
+  if (st && ::rename(tmp.c_str(), path.c_str()) != 0) st = err(os_error(errno));
+  if (!st) ::unlink(tmp.c_str());
+  return st;
+}
+
+Status create_dirs(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return err(ec.message());
+  if (!std::filesystem::is_directory(path, ec)) return err(os_error(EEXIST));
+  return {};
+}
+
+bool is_valid_utf8(std::string_view s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string lossy_utf8(std::string_view s) {
+  if (is_valid_utf8(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    // Take the longest valid sequence starting here, else one replacement character.
+    size_t taken = 0;
+    for (size_t len = 1; len <= 4 && i + len <= s.size(); ++len) {
+      if (is_valid_utf8(s.substr(i, len))) {
+        taken = len;
+        break;
+      }
+    }
+    if (taken) {
+      out.append(s.substr(i, taken));
+      i += taken;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string path_to_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+
+}  // namespace vorlek

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace vorlek {
+
+Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
+/// Reads a whole file that must be UTF-8 text.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+/// Creates or truncates the file and writes all bytes.
+Status write_file(const std::filesystem::path& path, std::string_view bytes);
+/// Writes a temporary file beside `path` and renames it into place, so a reader never sees
+/// half a file.
+Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+/// Creates the folder with all missing parents (0777 before the umask); existing is success.
+Status create_dirs(const std::filesystem::path& path);
+/// The path as UTF-8 text with invalid sequences replaced by U+FFFD.
+std::string path_to_text(const std::filesystem::path& path);
+std::string lossy_utf8(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+/// strerror text for an errno value, e.g. "Permission denied".
+std::string os_error(int errnum);
+
+}  // namespace vorlek
