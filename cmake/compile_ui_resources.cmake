@@ -10,7 +10,7 @@ string(APPEND xml "  </gresource>\n</gresources>\n")
 get_filename_component(outdir ${OUT} DIRECTORY)
 file(WRITE ${outdir}/ui_resources.gresource.xml "${xml}")
 execute_process(
-  COMMAND glib-compile-resources --sourcedir=${DIST} --generate-source --c-name=vorlek_ui
+  COMMAND glib-compile-resources --sourcedir=${DIST} --generate-source --manual-register --c-name=vorlek_ui
           --target=${OUT} ${outdir}/ui_resources.gresource.xml
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "platform/linux/linux_app.h"
+
+int main() { return vorlek::run(); }

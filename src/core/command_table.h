@@ -107,6 +107,7 @@ class CommandTable {
       std::get<i>(values) = std::move(r.value());
     };
     (read_one(std::integral_constant<size_t, I>{}), ...);
+    (void)read_one;
     if (!error.empty()) return err(error);
     return std::function<Answer()>([fn, caller, values = std::move(values)]() mutable -> Answer {
       return fn(caller, std::move(*std::get<I>(values))...);

@@ -46,6 +46,8 @@ class WindowShell {
   virtual Status set_size(const std::string& label, double width, double height) = 0;
   virtual Status set_position(const std::string& label, double x, double y) = 0;
   virtual Status center(const std::string& label) = 0;
+  /// From now on the user's close request hides the window instead of closing it.
+  virtual Status set_hide_on_close(const std::string& label) = 0;
   /// Runs `task` on the UI thread later; fails when the loop no longer runs.
   virtual Status post_to_main(std::function<void()> task) = 0;
   virtual void exit(int status) = 0;

@@ -69,6 +69,7 @@ struct FakeShell : WindowShell {
   Status set_size(const std::string& l, double, double) override { return op("size", l); }
   Status set_position(const std::string& l, double, double) override { return op("position", l); }
   Status center(const std::string& l) override { return op("center", l); }
+  Status set_hide_on_close(const std::string& l) override { return op("hide-on-close", l); }
   Status post_to_main(std::function<void()> task) override {
     task();
     return {};

@@ -1,0 +1,204 @@
+#include "platform/linux/gtk_shell.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/main_thread.h"
+#include "platform/linux/xdg_paths.h"
+
+namespace vorlek::linux_platform {
+
+GtkShell::GtkShell(GtkApplication* application) : application_(application) {
+  // One web context for every window: one storage folder (localStorage is shared and survives
+  // restarts) and one registration of the app scheme.
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", web_data_dir().c_str(), "base-cache-directory", web_cache_dir().c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  routes_.label_of = [this](WebKitWebView* view) -> std::string {
+    for (auto& [label, w] : windows_)
+      if (w->view() == view) return label;
+    return "";
+  };
+  register_app_scheme(context_, &routes_);
+  hooks_.on_close_request = [this](const std::string& label) {
+    auto it = hide_on_close_.find(label);
+    return it != hide_on_close_.end() && it->second;
+  };
+  hooks_.on_focus_change = [this](const std::string& label, bool focused) {
+    (void)emit_to(label, "vorlek-shell://focus-changed", focused ? "true" : "false");
+  };
+}
+
+GtkShell::~GtkShell() {
+  close_all();
+  if (context_) g_object_unref(context_);
+}
+
+void GtkShell::set_message_handler(
+    std::function<void(const std::string&, std::string, std::function<void(const std::string&)>)> handler) {
+  hooks_.on_message = handler;
+  routes_.on_invoke = std::move(handler);
+}
+
+void GtkShell::set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup) {
+  routes_.capture_file = std::move(lookup);
+}
+
+WebWindow* GtkShell::find(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Status GtkShell::with_window(const std::string& label, const std::function<void(WebWindow&)>& op) {
+  return run_on_main([&]() -> Status {
+    WebWindow* w = find(label);
+    if (!w) return err(fmt::format("window not found: {}", label));
+    op(*w);
+    return {};
+  });
+}
+
+Status GtkShell::create_window(const WindowSpec& spec) {
+  if (quitting_) return err("the event loop has ended");
+  return run_on_main([&]() -> Status {
+    if (find(spec.label)) return err(fmt::format("a window with label `{}` already exists", spec.label));
+    WebKitWebView* related = nullptr;
+    if (WebWindow* main = find("main"); main && spec.label != "main") related = main->view();
+    auto window = std::make_unique<WebWindow>(spec, context_, related, hooks_, std::string(kAppOrigin) + spec.page);
+    gtk_window_set_application(window->window(), application_);
+    windows_[spec.label] = std::move(window);
+    return {};
+  });
+}
+
+bool GtkShell::exists(const std::string& label) {
+  return run_on_main([&] { return find(label) != nullptr; });
+}
+
+std::vector<std::string> GtkShell::labels() {
+  return run_on_main([&] {
+    std::vector<std::string> out;
+    for (auto& [label, w] : windows_) out.push_back(label);
+    return out;
+  });
+}
+
+Status GtkShell::show(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { w.show(); });
+}
+
+Status GtkShell::hide(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { w.hide(); });
+}
+
+Status GtkShell::unminimize(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { gtk_window_deiconify(w.window()); });
+}
+
+Status GtkShell::focus(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { w.focus(); });
+}
+
+Status GtkShell::close(const std::string& label) {
+  return run_on_main([&]() -> Status {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return err(fmt::format("window not found: {}", label));
+    auto window = std::move(it->second);
+    windows_.erase(it);
+    hide_on_close_.erase(label);
+    window.reset();
+    return {};
+  });
+}
+
+Result<bool> GtkShell::is_visible(const std::string& label) {
+  return run_on_main([&]() -> Result<bool> {
+    WebWindow* w = find(label);
+    if (!w) return err(fmt::format("window not found: {}", label));
+    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w->window())));
+  });
+}
+
+Status GtkShell::set_size(const std::string& label, double width, double height) {
+  return with_window(label, [&](WebWindow& w) {
+    gtk_window_resize(w.window(), static_cast<int>(width), static_cast<int>(height));
+  });
+}
+
+Status GtkShell::set_position(const std::string& label, double x, double y) {
+  return with_window(label, [&](WebWindow& w) { gtk_window_move(w.window(), static_cast<int>(x), static_cast<int>(y)); });
+}
+
+Status GtkShell::center(const std::string& label) {
+  return with_window(label, [](WebWindow& w) {
+    // Centre on the monitor the window is on, using the size just requested.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window()));
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window()));
+    GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(w.window(), &width, &height);
+    gtk_window_move(w.window(), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  });
+}
+
+Status GtkShell::set_hide_on_close(const std::string& label) {
+  return run_on_main([&]() -> Status {
+    if (!find(label)) return err(fmt::format("window not found: {}", label));
+    hide_on_close_[label] = true;
+    return {};
+  });
+}
+
+Status GtkShell::post_to_main(std::function<void()> task) {
+  if (quitting_) return err("the event loop has ended");
+  if (!post_to_main_loop(std::move(task))) return err("the event loop has ended");
+  return {};
+}
+
+void GtkShell::exit(int status) {
+  exit_status_ = status;
+  quitting_ = true;
+  post_to_main_loop([this] { g_application_quit(G_APPLICATION(application_)); });
+}
+
+void GtkShell::restart() {
+  restart_requested_ = true;
+  exit(0);
+}
+
+std::string GtkShell::event_script(const std::string& event, const std::string& payload_json) {
+  // The name is quoted as a JSON string; the payload is JSON, which is a JavaScript expression.
+  return fmt::format("window.__vorlekEmit && window.__vorlekEmit({}, {});", nlohmann::json(event).dump(), payload_json);
+}
+
+Status GtkShell::emit(const std::string& event, const std::string& payload_json) {
+  if (!post_to_main_loop([this, script = event_script(event, payload_json)] {
+        for (auto& [label, w] : windows_) w->evaluate(script);
+      }))
+    return err("the event loop has ended");
+  return {};
+}
+
+Status GtkShell::emit_to(const std::string& label, const std::string& event, const std::string& payload_json) {
+  if (!post_to_main_loop([this, label, script = event_script(event, payload_json)] {
+        if (WebWindow* w = find(label)) w->evaluate(script);
+      }))
+    return err("the event loop has ended");
+  return {};
+}
+
+void GtkShell::close_all() {
+  run_on_main([this] {
+    windows_.clear();
+    return 0;
+  });
+}
+
+}  // namespace vorlek::linux_platform

@@ -1,0 +1,71 @@
+#pragma once
+// The GTK/WebKitGTK window shell: windows by label, events to pages, the main loop, exit and
+// restart. Every public call may come from any thread; window work runs on the UI thread.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/linux/app_scheme.h"
+#include "platform/linux/web_window.h"
+#include "platform/window_shell.h"
+
+namespace vorlek::linux_platform {
+
+class GtkShell : public WindowShell, public EventSink {
+ public:
+  explicit GtkShell(GtkApplication* application);
+  ~GtkShell() override;
+
+  /// Bridge hooks: where page messages and POST calls go.
+  void set_message_handler(
+      std::function<void(const std::string& label, std::string body, std::function<void(const std::string&)> reply)>
+          handler);
+  /// Where the overlay pictures are (for the "__capture/" path of the scheme).
+  void set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup);
+
+  Status create_window(const WindowSpec& spec) override;
+  bool exists(const std::string& label) override;
+  std::vector<std::string> labels() override;
+  Status show(const std::string& label) override;
+  Status hide(const std::string& label) override;
+  Status unminimize(const std::string& label) override;
+  Status focus(const std::string& label) override;
+  Status close(const std::string& label) override;
+  Result<bool> is_visible(const std::string& label) override;
+  Status set_size(const std::string& label, double width, double height) override;
+  Status set_position(const std::string& label, double x, double y) override;
+  Status center(const std::string& label) override;
+  Status set_hide_on_close(const std::string& label) override;
+  Status post_to_main(std::function<void()> task) override;
+  void exit(int status) override;
+  void restart() override;
+
+  Status emit(const std::string& event, const std::string& payload_json) override;
+  Status emit_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
+
+  int exit_status() const { return exit_status_; }
+  bool restart_requested() const { return restart_requested_; }
+  /// Closes every window (at the end of the run).
+  void close_all();
+
+ private:
+  WebWindow* find(const std::string& label);  // UI thread only
+  Status with_window(const std::string& label, const std::function<void(WebWindow&)>& op);
+  static std::string event_script(const std::string& event, const std::string& payload_json);
+
+  GtkApplication* application_;
+  WebKitWebContext* context_ = nullptr;
+  SchemeRoutes routes_;
+  WebWindowHooks hooks_;
+  std::map<std::string, std::unique_ptr<WebWindow>> windows_;  // UI thread only
+  std::map<std::string, bool> hide_on_close_;                  // UI thread only
+  std::atomic<bool> quitting_{false};
+  std::atomic<int> exit_status_{0};
+  std::atomic<bool> restart_requested_{false};
+};
+
+}  // namespace vorlek::linux_platform

@@ -1,0 +1,156 @@
+#include "platform/linux/linux_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <gtk/gtk.h>
+
+#include <fmt/format.h>
+
+#include "core/app.h"
+#include "core/commands.h"
+#include "core/product.h"
+#include "core/setup.h"
+#include "core/show_main.h"
+#include "platform/linux/bridge_host.h"
+#include "platform/linux/gtk_shell.h"
+#include "platform/linux/main_thread.h"
+#include "platform/linux/secret_store.h"
+#include "platform/linux/shell_commands.h"
+#include "platform/linux/single_instance.h"
+#include "platform/linux/xdg_autostart.h"
+#include "platform/linux/xdg_paths.h"
+
+namespace vorlek {
+
+using namespace linux_platform;
+
+namespace {
+
+struct Program {
+  App app;
+  std::unique_ptr<GtkShell> shell;
+  SecretServiceStore credentials;
+  XdgAutostart autostart;
+  CommandTable commands;
+  std::unique_ptr<BridgeHost> bridge;
+  SocketSingleInstance socket_instance;
+  bool activated = false;
+  int failure = 0;
+};
+
+void on_first_activation(GtkApplication* application, Program& p) {
+  if (auto st = p.shell->create_window(main_window_spec()); !st) {
+    std::fprintf(stderr, "Vorlek: main window: %s\n", st.error().c_str());
+    p.failure = 1;
+    g_application_quit(G_APPLICATION(application));
+    return;
+  }
+  if (auto st = run_setup_step(p.app); !st) {
+    std::fprintf(stderr, "Vorlek: set-up failed: %s\n", st.error().c_str());
+    p.failure = 1;
+    g_application_quit(G_APPLICATION(application));
+    return;
+  }
+  // Commands are answered only once the set-up step is done.
+  p.bridge->start();
+}
+
+void restart_process() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  ::execv(exe.c_str(), argv);
+  std::perror("Vorlek: restart");
+}
+
+}  // namespace
+
+int run() {
+  GtkApplication* application = gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+    std::fprintf(stderr, "Vorlek: %s\n", error ? error->message : "cannot start");
+    if (error) g_error_free(error);
+    g_object_unref(application);
+    return 1;
+  }
+  if (g_application_get_is_remote(G_APPLICATION(application))) {
+    // Another instance owns the name: it shows its main window; this launch ends.
+    g_application_activate(G_APPLICATION(application));
+    g_object_unref(application);
+    return 0;
+  }
+
+  auto program = std::make_unique<Program>();
+  Program& p = *program;
+  const bool no_bus = g_application_get_dbus_connection(G_APPLICATION(application)) == nullptr;
+  if (no_bus) {
+    // Without a bus every launch would become primary: fall back to a per-user socket.
+    if (SocketSingleInstance::signal_running_instance()) {
+      g_object_unref(application);
+      return 0;
+    }
+    p.socket_instance.listen([&p] { show_main_window(p.app); });
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "Vorlek: cannot open the display\n");
+    g_object_unref(application);
+    return 1;
+  }
+
+  // Shared state lives in App (registered with it); then the platform services.
+  p.shell = std::make_unique<GtkShell>(application);
+  p.app.shell = p.shell.get();
+  p.app.events = p.shell.get();
+  p.app.paths = xdg_app_paths();
+  p.app.credentials = &p.credentials;
+  p.app.autostart = &p.autostart;
+  // Global hotkeys, screen capture, window list and clipboard join here as their services land.
+
+  register_all_commands(p.commands, p.app);
+  register_shell_commands(p.commands, *p.shell);
+  p.bridge = std::make_unique<BridgeHost>(p.commands);
+  p.shell->set_message_handler([&p](const std::string& label, std::string body,
+                                    std::function<void(const std::string&)> reply) {
+    // The reply is delivered on the UI thread, where the page's promise lives.
+    p.bridge->submit(Caller{label}, std::move(body), [reply = std::move(reply)](const std::string& envelope) {
+      post_to_main_loop([reply, envelope] { reply(envelope); });
+    });
+  });
+  p.shell->set_capture_file_lookup([&p](const std::string& label) -> std::optional<std::string> {
+    const auto records = p.app.capture_store.get();
+    auto it = records.find(label);
+    if (it == records.end()) return std::nullopt;
+    return it->second.png_path;
+  });
+
+  g_application_hold(G_APPLICATION(application));  // the program lives on with every window hidden
+  g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer data) {
+                     auto& prog = *static_cast<Program*>(data);
+                     if (!prog.activated) {
+                       prog.activated = true;
+                       on_first_activation(a, prog);
+                     } else {
+                       show_main_window(prog.app);  // a second launch
+                     }
+                   }),
+                   &p);
+
+  g_application_run(G_APPLICATION(application), 0, nullptr);
+  const bool restart = p.shell->restart_requested();
+  const int status = p.failure ? p.failure : p.shell->exit_status();
+  p.bridge.reset();
+  p.shell->close_all();
+  program.reset();
+  g_object_unref(application);
+  if (restart) restart_process();
+  return status;
+}
+
+}  // namespace vorlek

@@ -1,0 +1,24 @@
+#include "platform/linux/main_thread.h"
+
+namespace vorlek::linux_platform {
+
+bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
+bool post_to_main_loop(std::function<void()> task) {
+  // Always queued, even from the main thread itself, so the caller finishes first.
+  auto* heap = new std::function<void()>(std::move(task));
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  const bool attached = g_source_attach(source, g_main_context_default()) != 0;
+  g_source_unref(source);
+  return attached;
+}
+
+}  // namespace vorlek::linux_platform

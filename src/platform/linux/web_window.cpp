@@ -1,0 +1,206 @@
+#include "platform/linux/web_window.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/gobject_ptr.h"
+
+namespace vorlek::linux_platform {
+
+namespace {
+
+// RGBA (bytes R,G,B,A) → cairo RGB24 (native-endian 0x00RRGGBB words); a plain loop GCC
+// vectorises at -O3.
+void rgba_to_cairo_rgb24(const uint8_t* src, uint8_t* dst_row, size_t pixels) {
+  auto* dst = reinterpret_cast<uint32_t*>(dst_row);
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t* p = src + i * 4;
+    dst[i] = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+  }
+}
+
+}  // namespace
+
+WebWindow::WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWebView* related,
+                     const WebWindowHooks& hooks, const std::string& start_url)
+    : label_(spec.label), overlay_(spec.label.rfind("overlay-", 0) == 0), hooks_(hooks) {
+  // Overlays bypass the window manager (override-redirect), so they cover panels and docks on
+  // any desktop, with or without a window manager; they take the keyboard by a grab.
+  window_ = GTK_WINDOW(gtk_window_new(overlay_ ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, spec.title.c_str());
+  gtk_window_set_decorated(window_, spec.decorations);
+  gtk_window_set_resizable(window_, spec.resizable);
+  gtk_window_set_keep_above(window_, spec.always_on_top);
+  gtk_window_set_default_size(window_, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  if (overlay_) gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(spec.width), static_cast<int>(spec.height));
+  if (spec.min_width || spec.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(spec.min_width.value_or(0));
+    hints.min_height = static_cast<int>(spec.min_height.value_or(0));
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (spec.x && spec.y) gtk_window_move(window_, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
+  if (spec.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+
+  auto ucm = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), "vorlek", nullptr);
+  g_signal_connect(ucm.get(), "script-message-with-reply-received::vorlek", G_CALLBACK(on_script_message), this);
+  nlohmann::json boot = {{"label", label_}, {"nativeBackdrop", overlay_}};
+  const std::string script = "window.__VORLEK__ = " + boot.dump() + ";";
+  WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm.get(), us);
+  webkit_user_script_unref(us);
+
+  if (related)
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                         ucm.get(), nullptr));
+  else
+    view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm.get(), nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+  if (overlay_) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+    GtkWidget* stack = gtk_overlay_new();
+    backdrop_area_ = gtk_drawing_area_new();
+    g_signal_connect(backdrop_area_, "draw", G_CALLBACK(on_draw_backdrop), this);
+    gtk_container_add(GTK_CONTAINER(stack), backdrop_area_);
+    gtk_overlay_add_overlay(GTK_OVERLAY(stack), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(window_), stack);
+  } else {
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  }
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* w = static_cast<WebWindow*>(self);
+                     if (w->hooks_.on_close_request && w->hooks_.on_close_request(w->label_)) {
+                       w->hide();
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   this);
+  auto focus_cb = +[](GtkWidget*, GdkEventFocus* event, gpointer self) -> gboolean {
+    auto* w = static_cast<WebWindow*>(self);
+    if (w->hooks_.on_focus_change) w->hooks_.on_focus_change(w->label_, event->in != 0);
+    return FALSE;
+  };
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_cb), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_cb), this);
+
+  if (spec.backdrop) set_backdrop(spec.backdrop);
+  webkit_web_view_load_uri(view_, start_url.c_str());
+  if (spec.visible) show();
+}
+
+gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                      gpointer self) {
+  auto* w = static_cast<WebWindow*>(self);
+  GCharPtr text(jsc_value_to_string(value));
+  auto ctx = GRef<JSCContext>::ref(jsc_value_get_context(value));
+  webkit_script_message_reply_ref(reply);
+  auto answer = [reply, ctx](const std::string& envelope) {
+    JSCValue* v = jsc_value_new_from_json(ctx.get(), envelope.c_str());
+    if (v) {
+      webkit_script_message_reply_return_value(reply, v);
+      g_object_unref(v);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, "bridge: bad answer");
+    }
+    webkit_script_message_reply_unref(reply);
+  };
+  if (w->hooks_.on_message)
+    w->hooks_.on_message(w->label_, text ? std::string(text.get()) : std::string(), answer);
+  else
+    answer(R"({"ok":false,"error":"bridge: not ready"})");
+  return TRUE;
+}
+
+WebWindow::~WebWindow() {
+  release_input();
+  if (backdrop_) cairo_surface_destroy(backdrop_);
+  hooks_ = {};
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void WebWindow::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void WebWindow::set_backdrop(std::shared_ptr<const RgbaImage> picture) {
+  if (backdrop_) {
+    cairo_surface_destroy(backdrop_);
+    backdrop_ = nullptr;
+  }
+  if (picture && picture->width && picture->height) {
+    backdrop_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(picture->width),
+                                           static_cast<int>(picture->height));
+    cairo_surface_flush(backdrop_);
+    uint8_t* data = cairo_image_surface_get_data(backdrop_);
+    const int stride = cairo_image_surface_get_stride(backdrop_);
+    for (uint32_t y = 0; y < picture->height; ++y)
+      rgba_to_cairo_rgb24(picture->pixels.data() + size_t(y) * picture->width * 4, data + size_t(y) * stride,
+                          picture->width);
+    cairo_surface_mark_dirty(backdrop_);
+  }
+  if (backdrop_area_) gtk_widget_queue_draw(backdrop_area_);
+}
+
+gboolean WebWindow::on_draw_backdrop(GtkWidget* widget, cairo_t* cr, gpointer self) {
+  auto* w = static_cast<WebWindow*>(self);
+  const double aw = gtk_widget_get_allocated_width(widget), ah = gtk_widget_get_allocated_height(widget);
+  if (w->backdrop_) {
+    const double iw = cairo_image_surface_get_width(w->backdrop_), ih = cairo_image_surface_get_height(w->backdrop_);
+    cairo_save(cr);
+    cairo_scale(cr, aw / iw, ah / ih);
+    cairo_set_source_surface(cr, w->backdrop_, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  } else {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+  }
+  return FALSE;
+}
+
+void WebWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  if (overlay_) grab_input();
+}
+
+void WebWindow::hide() {
+  release_input();
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+void WebWindow::focus() {
+  gtk_window_present(window_);
+  if (overlay_) grab_input();
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::grab_input() {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk || grabbed_) return;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  // owner_events: our own windows still get their events normally; others get none.
+  grabbed_ = gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE, nullptr, nullptr, nullptr, nullptr) ==
+             GDK_GRAB_SUCCESS;
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::release_input() {
+  if (!grabbed_) return;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk) gdk_seat_ungrab(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
+  grabbed_ = false;
+}
+
+}  // namespace vorlek::linux_platform

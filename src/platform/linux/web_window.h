@@ -1,0 +1,60 @@
+#pragma once
+// One program window: a GTK window holding a WebKit web view that shows one page, with an
+// optional natively painted picture beneath a transparent page (overlays).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/window_shell.h"
+
+namespace vorlek::linux_platform {
+
+struct WebWindowHooks {
+  /// A page sent a bridge message; `reply` answers it with an envelope (on the main thread).
+  std::function<void(const std::string& label, std::string body, std::function<void(const std::string&)> reply)>
+      on_message;
+  /// The window asked to be closed by the user; true = handled (hidden instead).
+  std::function<bool(const std::string& label)> on_close_request;
+  std::function<void(const std::string& label, bool focused)> on_focus_change;
+};
+
+class WebWindow {
+ public:
+  WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWebView* related, const WebWindowHooks& hooks,
+            const std::string& start_url);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  const std::string& label() const { return label_; }
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  bool is_overlay() const { return overlay_; }
+
+  void evaluate(const std::string& script);
+  void set_backdrop(std::shared_ptr<const RgbaImage> picture);
+  void show();
+  void hide();
+  void focus();
+
+ private:
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self);
+  static gboolean on_draw_backdrop(GtkWidget* widget, cairo_t* cr, gpointer self);
+  void grab_input();
+  void release_input();
+
+  std::string label_;
+  bool overlay_ = false;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* backdrop_area_ = nullptr;
+  cairo_surface_t* backdrop_ = nullptr;
+  WebWindowHooks hooks_;
+  bool grabbed_ = false;
+};
+
+}  // namespace vorlek::linux_platform

@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/services.h"
+
+namespace vorlek::linux_platform {
+/// The XDG folders; config and cache are named after the application identifier.
+AppPaths xdg_app_paths();
+/// Where all web views keep their storage (localStorage shared by every window).
+std::string web_data_dir();
+std::string web_cache_dir();
+}  // namespace vorlek::linux_platform
