@@ -1,7 +1,4 @@
-import { render } from 'preact';
+import { mountPage } from '../shell/mount';
+import { OverlayPage } from './OverlayPage';
 
-function Page() {
-  return <div>Vorlek</div>;
-}
-
-render(<Page />, document.getElementById('root')!);
+mountPage(OverlayPage, { startDark: true });

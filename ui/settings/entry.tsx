@@ -1,7 +1,3 @@
-import { render } from 'preact';
+import { mountPage, Placeholder } from '../shell/mount';
 
-function Page() {
-  return <div>Vorlek</div>;
-}
-
-render(<Page />, document.getElementById('root')!);
+mountPage(Placeholder);

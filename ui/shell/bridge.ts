@@ -31,7 +31,11 @@ export interface FakeCore {
 declare global {
   interface Window {
     webkit?: { messageHandlers?: Record<string, { postMessage(body: unknown): Promise<unknown> }> };
-    __VORLEK__?: { label: string };
+    /**
+     * Set by the core before the page loads. nativeBackdrop: the window paints the frozen capture
+     * natively under a transparent view, so the overlay page must not paint it again.
+     */
+    __VORLEK__?: { label: string; nativeBackdrop?: boolean };
     __VORLEK_FAKE__?: FakeCore;
     __vorlekEmit?: (name: string, payload: unknown) => void;
   }

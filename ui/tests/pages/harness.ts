@@ -32,6 +32,8 @@ export interface FakeOptions {
   handlers: string;
   viewport?: { width: number; height: number };
   deviceScaleFactor?: number;
+  /** Script source run in the page before its own scripts, after the fake core is installed. */
+  initScript?: string;
 }
 
 export async function openPage(browser: Browser, path: string, opts: FakeOptions): Promise<Page> {
@@ -59,6 +61,7 @@ export async function openPage(browser: Browser, path: string, opts: FakeOptions
       };
     })();`,
   );
+  if (opts.initScript) await page.addInitScript(opts.initScript);
   await page.goto(new URL(path, inject('baseUrl')).toString());
   return page;
 }

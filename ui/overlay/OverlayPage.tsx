@@ -1,0 +1,120 @@
+// The overlay selection page: one per monitor during a capture.
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { currentLabel, invoke, shell } from '../shell/bridge';
+import { OverlayController } from './controller';
+import { Editor } from './editor-host';
+import { magnifierPlacement, sizeLabel, type Size } from './geometry';
+import type { HintKind } from './hints';
+import { EditDim, FrozenPicture, FullDim, HintPill, Magnifier, SelectionBox, WindowFrame } from './Layers';
+import './overlay.css';
+
+const viewport = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
+
+/** The core may paint the frozen picture natively under a transparent view. */
+export function paintsOwnPicture(): boolean {
+  return window.__VORLEK__?.nativeBackdrop !== true;
+}
+
+export function OverlayPage() {
+  const ctl = useMemo(
+    () =>
+      new OverlayController({
+        label: currentLabel(),
+        invoke,
+        focusWindow: shell.focusWindow,
+        viewport,
+      }),
+    [],
+  );
+  const [, rerender] = useState(0);
+  const surface = useRef<HTMLDivElement>(null);
+  const editorBox = useRef<HTMLDivElement>(null);
+  const paintsPicture = useMemo(paintsOwnPicture, []);
+
+  useEffect(() => {
+    ctl.surface = surface.current;
+    const unsubscribe = ctl.subscribe(() => rerender((n) => n + 1));
+    const onUp = (e: PointerEvent) => {
+      if (e.button === 0) ctl.pointerUp();
+    };
+    window.addEventListener('pointerup', onUp);
+    void ctl.startUp();
+    return () => {
+      window.removeEventListener('pointerup', onUp);
+      unsubscribe();
+      ctl.dispose();
+    };
+  }, [ctl]);
+
+  const onPointerDown = (e: PointerEvent) => {
+    if (e.button !== 0) return;
+    const onEditor = !!editorBox.current && editorBox.current.contains(e.target as Node);
+    ctl.pointerDown({ x: e.clientX, y: e.clientY }, onEditor);
+  };
+  const onPointerMove = (e: PointerEvent) => ctl.pointerMove({ x: e.clientX, y: e.clientY });
+
+  const selecting = ctl.mode === 'select';
+  const rect = ctl.selection;
+  const hasSelection = ctl.dragging || rect.width > 0;
+  let hint: HintKind | null = null;
+  if (selecting) {
+    if (ctl.windowPicking) hint = 'window';
+    else if (!hasSelection) hint = 'idle';
+    else if (ctl.proposal && !ctl.dragging) hint = 'proposal';
+  }
+  const showFullDim = selecting && (ctl.windowPicking ? !ctl.hovered : !hasSelection);
+  const cursor = !selecting ? 'default' : ctl.windowPicking ? 'pointer' : 'crosshair';
+  const session = ctl.editor;
+
+  return (
+    <div
+      ref={surface}
+      class="ov-surface"
+      tabIndex={-1}
+      data-mode={ctl.mode}
+      data-ready={String(ctl.ready)}
+      data-listening={String(ctl.listening)}
+      data-backdrop={paintsPicture ? 'page' : 'native'}
+      style={{ cursor }}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+    >
+      {paintsPicture && ctl.picture && <FrozenPicture image={ctl.picture} />}
+      {showFullDim && <FullDim />}
+      {selecting && !ctl.windowPicking && hasSelection && (
+        <SelectionBox rect={rect} size={sizeLabel(rect, ctl.scaleX, ctl.scaleY)} />
+      )}
+      {selecting && ctl.windowPicking && ctl.hovered && <WindowFrame win={ctl.hovered} />}
+      {hint && <HintPill kind={hint} />}
+      {selecting && ctl.loupeShown && ctl.ready && (
+        <Magnifier
+          at={ctl.pointerSeen ? magnifierPlacement(ctl.pointer, viewport()) : { x: 20, y: 20 }}
+          colour={ctl.colour}
+          canvasRef={(el) => {
+            ctl.magnifierCanvas = el;
+          }}
+        />
+      )}
+      {!selecting && session && (
+        <>
+          <EditDim box={session.box} />
+          <div
+            ref={editorBox}
+            class="ov-editor"
+            style={{ left: `${session.box.left}px`, top: `${session.box.top}px` }}
+          >
+            <Editor
+              imageDataUrl={session.imageDataUrl}
+              displayW={session.box.width}
+              displayH={session.box.height}
+              exportRatio={session.exportRatio}
+              variant="overlay"
+              toolbarBelow={session.toolbarBelow}
+              onClose={ctl.closeEditor}
+            />
+          </div>
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,413 @@
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser } from './harness';
+import {
+  LABEL,
+  RECORD_ERRORS,
+  callNames,
+  callsOf,
+  comparePng,
+  consoleErrors,
+  drag,
+  encodeForRoute,
+  hintText,
+  openOverlay,
+  ready,
+  region,
+  type OverlayOptions,
+} from './overlay-fixture';
+import { positionPixel } from './png';
+
+let browser: Browser;
+let page: Page | undefined;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser.close();
+});
+afterEach(async () => {
+  await page?.context().close();
+  page = undefined;
+});
+
+async function open(o: OverlayOptions = {}): Promise<Page> {
+  page = await openOverlay(browser, o);
+  await ready(page);
+  return page;
+}
+
+const IDLE_HINT = 'Tanlash uchun torting · Esc bekor';
+const PROPOSAL_HINT = 'Oxirgi region · Enter tasdiq · yangi torting · Esc bekor';
+const WINDOW_HINT = "Oyna ustiga boring · bosing — o'sha oynani oling · Esc bekor";
+
+function hex([r, g, b]: number[]): string {
+  return `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
+}
+
+async function editorSlot(p: Page) {
+  const slot = p.locator('.ov-editor-slot');
+  await slot.waitFor();
+  const box = await p.locator('.ov-editor').boundingBox();
+  const ratio = await slot.getAttribute('data-export-ratio');
+  const below = await slot.getAttribute('data-toolbar-below');
+  const src = await slot.locator('img').getAttribute('src');
+  return { box, ratio: Number(ratio), toolbarBelow: below === 'true', src: src! };
+}
+
+describe('selection', () => {
+  test.each([
+    ['top-left to bottom-right', [100, 80], [300, 200]],
+    ['bottom-right to top-left', [300, 200], [100, 80]],
+    ['top-right to bottom-left', [300, 80], [100, 200]],
+  ] as const)('a drag %s gives the same crop and editor box', async (_name, from, to) => {
+    const p = await open();
+    await drag(p, [...from], [...to]);
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(100, 80, 200, 120) }]);
+    const slot = await editorSlot(p);
+    expect(slot.box).toEqual({ x: 100, y: 80, width: 200, height: 120 });
+    expect(slot.ratio).toBe(1);
+    expect(slot.toolbarBelow).toBe(true);
+    expect(await callsOf(p, 'close_other_overlays')).toEqual([{ keep: LABEL }]);
+    expect(await comparePng(p, slot.src.split(',')[1], 100, 80)).toEqual({ width: 200, height: 120, mismatches: 0 });
+  });
+
+  test('on a 2× display a 100 × 50 selection crops 200 × 100 picture pixels with export ratio 2', async () => {
+    const p = await open({ scale: 2 });
+    await p.mouse.move(100, 100);
+    await p.mouse.down();
+    await p.mouse.move(200, 150, { steps: 4 });
+    expect(await p.locator('.ov-size').textContent()).toBe('200 × 100');
+    await p.mouse.up();
+    const phys = { width: 1600, height: 1200 };
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(200, 200, 200, 100, phys) }]);
+    const slot = await editorSlot(p);
+    expect(slot.box).toEqual({ x: 100, y: 100, width: 100, height: 50 });
+    expect(slot.ratio).toBe(2);
+    expect(await comparePng(p, slot.src.split(',')[1], 200, 200)).toEqual({ width: 200, height: 100, mismatches: 0 });
+  });
+
+  test('a click or a drag under 3 px commits nothing; a small box stays until the next press', async () => {
+    const p = await open();
+    await p.mouse.click(50, 50);
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    await drag(p, [50, 50], [52, 100]);
+    expect(await p.locator('.ov-selection').count()).toBe(1);
+    expect(await p.locator('.ov-size').textContent()).toBe('2 × 50');
+    expect(await hintText(p)).toBeNull();
+    await drag(p, [400, 300], [400, 300]);
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    await drag(p, [10, 10], [20, 20]);
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(10, 10, 10, 10) }]);
+  });
+
+  test('a toolbar above the box when there is no room below', async () => {
+    const p = await open();
+    await drag(p, [100, 400], [300, 500]);
+    expect((await editorSlot(p)).toolbarBelow).toBe(false);
+  });
+
+  test('Escape cancels the capture while selecting; in the editor it closes through close_overlay', async () => {
+    const p = await open();
+    await p.keyboard.press('Escape');
+    expect(await callNames(p)).toContain('cancel_capture');
+    await drag(p, [100, 100], [200, 200]);
+    await editorSlot(p);
+    await p.keyboard.press('Escape');
+    expect(await callsOf(p, 'close_overlay')).toEqual([{ label: LABEL }]);
+    expect(await callsOf(p, 'cancel_capture')).toHaveLength(1);
+  });
+
+  test('a press outside the editor discards it and starts a new selection at once', async () => {
+    const p = await open();
+    await drag(p, [100, 100], [200, 200]);
+    await editorSlot(p);
+    await p.mouse.click(150, 150); // on the editor: nothing changes
+    expect(await p.locator('.ov-surface').getAttribute('data-mode')).toBe('edit');
+    await drag(p, [400, 300], [500, 350]);
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([
+      { region: region(100, 100, 100, 100) },
+      { region: region(400, 300, 100, 50) },
+    ]);
+    expect((await editorSlot(p)).box).toEqual({ x: 400, y: 300, width: 100, height: 50 });
+  });
+});
+
+describe('last-region proposal', () => {
+  const record = region(200, 100, 300, 200);
+
+  test.each([
+    ['Enter', async (p: Page) => p.keyboard.press('Enter'), record],
+    [
+      'press inside and release within 4 px',
+      async (p: Page) => drag(p, [300, 200], [304, 196]),
+      record,
+    ],
+    [
+      'press inside and move more than 4 px',
+      async (p: Page) => {
+        await p.mouse.move(300, 200);
+        await p.mouse.down();
+        await p.mouse.move(305, 200);
+        await p.mouse.move(400, 260, { steps: 3 });
+        await p.mouse.up();
+      },
+      region(300, 200, 100, 60),
+    ],
+    ['press outside', async (p: Page) => drag(p, [600, 400], [700, 500]), region(600, 400, 100, 100)],
+  ] as const)('%s', async (_name, act, expected) => {
+    const p = await open({ lastRegion: record });
+    expect(await hintText(p)).toBe(PROPOSAL_HINT);
+    expect(await p.locator('.ov-selection').boundingBox()).toEqual({ x: 200, y: 100, width: 300, height: 200 });
+    await act(p);
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: expected }]);
+  });
+
+  test('a region remembered on a 2× monitor is proposed in CSS pixels and committed unchanged', async () => {
+    const phys = { width: 1600, height: 1200 };
+    const remembered = region(401, 201, 600, 400, phys);
+    const p = await open({ scale: 2, lastRegion: remembered });
+    expect(await p.locator('.ov-selection').boundingBox()).toEqual({ x: 200.5, y: 100.5, width: 300, height: 200 });
+    await p.keyboard.press('Enter');
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: remembered }]);
+  });
+
+  test.each([
+    ['another monitor', { ...record, label: 'overlay-1' }],
+    ['another resolution', { ...record, phys_width: 1600, phys_height: 1200 }],
+    ['zero width', { ...record, width: 0 }],
+  ])('a region from %s is not proposed', async (_name, lastRegion) => {
+    const p = await open({ lastRegion });
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    await p.keyboard.press('Enter');
+    expect(await callsOf(p, 'set_last_region')).toEqual([]);
+  });
+});
+
+describe('window picking', () => {
+  // Global coordinates; this monitor starts at x = 1000. Front-most first.
+  const windows = [
+    { x: 1100, y: 100, width: 200, height: 150, z: 9, title: 'Front', app: 'Editor' },
+    { x: 1150, y: 150, width: 300, height: 200, z: 8, title: '', app: 'Back' },
+    { x: 900, y: 400, width: 300, height: 100, z: 7, title: '', app: '' },
+    { x: 1798, y: 300, width: 100, height: 100, z: 6, title: 'Sliver', app: '' },
+    { x: 0, y: 0, width: 500, height: 500, z: 5, title: 'Elsewhere', app: '' },
+  ];
+  const picking: OverlayOptions = {
+    settings: { capture_mode: 'window' },
+    state: { mon_x: 1000, mon_y: 0 },
+    windows: { value: windows },
+  };
+
+  test('hovering shows the front-most window under the pointer with its caption', async () => {
+    const p = await open(picking);
+    expect(await hintText(p)).toBe(WINDOW_HINT);
+    expect(await p.locator('.ov-surface').evaluate((el) => getComputedStyle(el).cursor)).toBe('pointer');
+    expect(await p.locator('.ov-loupe').count()).toBe(0);
+    expect(await p.locator('.ov-dim').count()).toBe(1);
+    for (const [x, y, caption] of [
+      [200, 200, 'Front'],
+      [400, 300, 'Back'],
+      [50, 450, 'Oyna'],
+    ] as const) {
+      await p.mouse.move(x, y);
+      await expect.poll(() => p.locator('.ov-window-tag').textContent()).toBe(caption);
+    }
+    expect(await p.locator('.ov-dim').count()).toBe(0);
+  });
+
+  test.each([
+    ['overlapping windows: the front-most', [200, 200], region(100, 100, 200, 150)],
+    ['a window partly off this monitor: clipped', [50, 450], region(0, 400, 200, 100)],
+    ['a window showing 2 px: refused', [799, 350], null],
+    ['no window under the pointer: nothing', [700, 50], null],
+  ] as const)('click on %s', async (_name, at, expected) => {
+    const p = await open(picking);
+    await p.mouse.click(at[0], at[1]);
+    if (expected) {
+      await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: expected }]);
+      await editorSlot(p);
+    } else {
+      expect(await callsOf(p, 'set_last_region')).toEqual([]);
+      expect(await p.locator('.ov-surface').getAttribute('data-mode')).toBe('select');
+    }
+  });
+
+  test.each([
+    ['force_select', { force_select: true }],
+    ['auto_commit', { auto_commit: true }],
+  ])('never with %s', async (_name, state) => {
+    const p = await open({ ...picking, state: { ...picking.state, ...state } });
+    expect(await callNames(p)).not.toContain('list_capture_windows');
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    expect(await p.locator('.ov-surface').evaluate((el) => getComputedStyle(el).cursor)).toBe('crosshair');
+  });
+
+  test('a failing window list leaves picking on with nothing to pick', async () => {
+    const p = await open({ ...picking, windows: { error: 'oyna ro\'yxati: xato' }, initScript: RECORD_ERRORS });
+    expect(await hintText(p)).toBe(WINDOW_HINT);
+    expect((await consoleErrors(p)).some((l) => l.startsWith("oyna ro'yxati:"))).toBe(true);
+    await p.mouse.click(180, 130);
+    expect(await callsOf(p, 'set_last_region')).toEqual([]);
+  });
+
+  test('a remembered region is still committed by Enter while picking', async () => {
+    const p = await open({ ...picking, lastRegion: region(10, 20, 30, 40) });
+    expect(await p.locator('.ov-selection').count()).toBe(0);
+    await p.keyboard.press('Enter');
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(10, 20, 30, 40) }]);
+  });
+});
+
+describe('quick copy', () => {
+  test('copies the exact crop, saves it to history, then dismisses; no editor', async () => {
+    const p = await open({ settings: { quick_copy: true } });
+    await drag(p, [100, 50], [260, 170]);
+    const sent = ['set_last_region', 'copy_png', 'save_to_history', 'dismiss_to_background'];
+    await expect.poll(async () => (await callNames(p)).filter((n) => sent.includes(n))).toEqual(sent);
+    const [copied] = await callsOf(p, 'copy_png');
+    const [saved] = await callsOf(p, 'save_to_history');
+    expect(saved.pngB64).toBe(copied.pngB64);
+    expect(await comparePng(p, copied.pngB64 as string, 100, 50)).toEqual({ width: 160, height: 120, mismatches: 0 });
+    expect(await p.locator('.ov-editor-slot').count()).toBe(0);
+    expect(await callNames(p)).not.toContain('close_other_overlays');
+  });
+
+  test.each([
+    ['copy_png', ['copy_png']],
+    ['save_to_history', ['copy_png', 'save_to_history']],
+  ])('when %s fails the editor opens on the crop', async (failing, expectedSent) => {
+    const p = await open({
+      settings: { quick_copy: true },
+      handlers: { [failing]: { error: 'clipboard: band' } },
+      initScript: RECORD_ERRORS,
+    });
+    await drag(p, [100, 50], [260, 170]);
+    const slot = await editorSlot(p);
+    expect(slot.box).toEqual({ x: 100, y: 50, width: 160, height: 120 });
+    const names = await callNames(p);
+    expect(names.filter((n) => n === 'copy_png' || n === 'save_to_history')).toEqual(expectedSent);
+    expect(names).not.toContain('dismiss_to_background');
+    expect(await consoleErrors(p)).toContain('tez-nusxa xato: clipboard: band');
+  });
+});
+
+describe('automatic commits', () => {
+  test('capture mode "fullscreen" selects the whole monitor as soon as the picture is ready', async () => {
+    const p = await open({ settings: { capture_mode: 'fullscreen' } });
+    await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(0, 0, 800, 600) }]);
+    const slot = await editorSlot(p);
+    expect(slot.box).toEqual({ x: 0, y: 0, width: 800, height: 600 });
+    expect(slot.toolbarBelow).toBe(false);
+  });
+
+  test('capture mode "fullscreen" with force_select waits for a selection', async () => {
+    const p = await open({ settings: { capture_mode: 'fullscreen' }, state: { force_select: true } });
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    expect(await callsOf(p, 'set_last_region')).toEqual([]);
+  });
+
+  test('auto_commit with a matching region copies the crop and opens the editor', async () => {
+    const p = await open({ state: { auto_commit: true }, lastRegion: region(40, 30, 120, 90) });
+    const slot = await editorSlot(p);
+    expect(slot.box).toEqual({ x: 40, y: 30, width: 120, height: 90 });
+    const [copied] = await callsOf(p, 'copy_png');
+    expect(await comparePng(p, copied.pngB64 as string, 40, 30)).toEqual({ width: 120, height: 90, mismatches: 0 });
+    expect(await callNames(p)).not.toContain('save_to_history');
+  });
+
+  test('auto_commit: a failing copy is logged and the editor still opens', async () => {
+    const p = await open({
+      state: { auto_commit: true },
+      lastRegion: region(40, 30, 120, 90),
+      handlers: { copy_png: { error: 'clipboard: band' } },
+      initScript: RECORD_ERRORS,
+    });
+    await editorSlot(p);
+    expect(await consoleErrors(p)).toContain('oxirgi-region avto-nusxa xato: clipboard: band');
+  });
+
+  test('auto_commit without a matching region waits for a normal selection', async () => {
+    const p = await open({ state: { auto_commit: true }, settings: { capture_mode: 'fullscreen' } });
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    expect(await callNames(p)).not.toContain('copy_png');
+    expect(await callsOf(p, 'set_last_region')).toEqual([]);
+  });
+});
+
+describe('magnifier', () => {
+  test.each([
+    [1, [100, 100], { left: 120, top: 120 }],
+    [1, [700, 500], { left: 540, top: 340 }],
+    [1, [700, 100], { left: 540, top: 120 }],
+    [2, [100, 450], { left: 120, top: 290 }],
+  ] as const)('at scale %d, pointer %j: placed at %j with the colour under the pointer', async (scale, at, place) => {
+    const p = await open({ scale });
+    const loupe = p.locator('.ov-loupe');
+    expect(await loupe.boundingBox()).toMatchObject({ x: 20, y: 20 });
+    await p.mouse.move(at[0], at[1]);
+    const cx = at[0] * scale;
+    const cy = at[1] * scale;
+    const colour = hex(positionPixel(cx, cy));
+    await expect.poll(() => p.locator('.ov-loupe-colour').textContent()).toBe(colour);
+    expect(await loupe.boundingBox()).toMatchObject({ x: place.left, y: place.top });
+    // Canvas pixels 60..63 show picture pixel (cx, cy), four times enlarged.
+    const shown = await p.locator('.ov-loupe canvas').evaluate((c: HTMLCanvasElement) => {
+      const d = c.getContext('2d')!.getImageData(62, 62, 1, 1).data;
+      return [d[0], d[1], d[2]];
+    });
+    expect(hex(shown)).toBe(colour);
+  });
+});
+
+describe('start-up and picture', () => {
+  test('a failing overlay state leaves the dim and hint, and no key is heard', async () => {
+    page = await openOverlay(browser, { handlers: { get_overlay_state: { error: 'holat topilmadi' } } });
+    const p = page;
+    await expect.poll(() => callNames(p)).toContain('get_overlay_state');
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    expect(await p.locator('.ov-dim').count()).toBe(1);
+    expect(await p.locator('.ov-picture').count()).toBe(0);
+    await p.keyboard.press('Escape');
+    expect(await callNames(p)).not.toContain('cancel_capture');
+    expect(await callNames(p)).not.toContain('get_last_region');
+  });
+
+  test('the page paints the frozen picture itself unless the window draws it natively', async () => {
+    const p = await open();
+    expect(await p.locator('.ov-picture img').count()).toBe(1);
+    await p.context().close();
+
+    const native = await open({
+      initScript: `window.__VORLEK__ = { label: ${JSON.stringify(LABEL)}, nativeBackdrop: true };`,
+    });
+    expect(await native.locator('.ov-picture').count()).toBe(0);
+    const backgrounds = await native.evaluate(() =>
+      [document.documentElement, document.body, document.querySelector('.ov-surface')!].map(
+        (el) => getComputedStyle(el).backgroundColor,
+      ),
+    );
+    expect(backgrounds).toEqual(['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
+    expect(await native.locator('.ov-dim').count()).toBe(1);
+    // The picture is still loaded for crops.
+    await drag(native, [10, 10], [30, 40]);
+    const slot = await editorSlot(native);
+    expect(await comparePng(native, slot.src.split(',')[1], 10, 10)).toEqual({ width: 20, height: 30, mismatches: 0 });
+  });
+
+  test('a same-origin img_url is loaded instead of the data URL', async () => {
+    page = await openOverlay(browser, {
+      state: { img_data_url: 'data:image/png;base64,AAAA', img_url: './__capture/overlay-0.png?t=1' },
+    });
+    const p = page;
+    await p.route('**/__capture/overlay-0.png*', (route) =>
+      route.fulfill({ status: 200, contentType: 'image/png', body: encodeForRoute(800, 600) }),
+    );
+    await p.reload();
+    await ready(p);
+    expect(await p.locator('.ov-picture img').getAttribute('src')).toBe('./__capture/overlay-0.png?t=1');
+    await drag(p, [300, 300], [340, 320]);
+    const slot = await editorSlot(p);
+    expect(await comparePng(p, slot.src.split(',')[1], 300, 300)).toEqual({ width: 40, height: 20, mismatches: 0 });
+  });
+});
