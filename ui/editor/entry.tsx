@@ -1,7 +1,8 @@
 import { render } from 'preact';
+import { EditorPage } from './EditorPage';
 
-function Page() {
-  return <div>Vorlek</div>;
-}
+// The editor page starts dark before the settings answer; the shell's root frame then applies
+// the theme from the settings.
+document.documentElement.dataset.theme = 'dark';
 
-render(<Page />, document.getElementById('root')!);
+render(<EditorPage />, document.getElementById('root')!);
