@@ -310,6 +310,22 @@ describe('popovers, selection and history', () => {
     expect(c[2]).toBeLessThan(120);
   });
 
+  test('dragging an object moves it in one undoable step', async () => {
+    const p = await openEditor();
+    await drag(p, [100, 100], [200, 160]);
+    await p.keyboard.press('v');
+    await drag(p, [100, 130], [300, 330], 10);
+    let png = await exportPng(p);
+    expect((await diff(p, png, 97, 125, 6, 10)).changed).toBe(0);
+    expect((await diff(p, png, 297, 325, 6, 10)).changed).toBeGreaterThan(0);
+    await p.keyboard.press('Control+z');
+    png = await exportPng(p);
+    expect((await diff(p, png, 97, 125, 6, 10)).changed).toBeGreaterThan(0);
+    expect((await diff(p, png, 297, 325, 6, 10)).changed).toBe(0);
+    // The add is still there to undo.
+    expect(await undoButton(p).isEnabled()).toBe(true);
+  });
+
   test('an export clears the selection: no frame or handles in the picture', async () => {
     const p = await openEditor();
     await drag(p, [200, 200], [400, 300]);
