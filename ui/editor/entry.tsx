@@ -1,3 +1,4 @@
-import { mountPage, Placeholder } from '../shell/mount';
+import { mountPage } from '../shell/mount';
+import { EditorPage } from './EditorPage';
 
-mountPage(Placeholder, { startDark: true });
+mountPage(EditorPage, { startDark: true });

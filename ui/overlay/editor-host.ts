@@ -1,2 +1,2 @@
 // The one place the overlay takes its embedded editor from.
-export { EditorSlot as Editor } from './EditorSlot';
+export { Editor } from '../editor/Editor';

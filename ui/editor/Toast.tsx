@@ -1,0 +1,23 @@
+// One toast notice at the bottom of the window.
+import { Icon } from '../shell/icons';
+import type { ToastState } from './toasts';
+
+export function Toast({ toast }: { toast: ToastState }) {
+  if (toast.text === '') return null;
+  return (
+    <div class="vk-toast" data-kind={toast.kind} role="status" aria-live="polite">
+      {toast.kind === 'ok' ? (
+        <span class="vk-toast-glyph vk-toast-ok">
+          <Icon name="check" size={16} />
+        </span>
+      ) : toast.kind === 'err' ? (
+        <span class="vk-toast-glyph vk-toast-err">
+          <Icon name="close" size={16} />
+        </span>
+      ) : (
+        <span class="vk-spinner" aria-hidden="true" />
+      )}
+      <span class="vk-toast-text">{toast.text}</span>
+    </div>
+  );
+}
