@@ -18,6 +18,8 @@ struct ConvertCase {
   std::vector<uint8_t> expected;
 };
 
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
+
 class ConvertTable : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(ConvertTable, ProducesOpaqueRgba) {

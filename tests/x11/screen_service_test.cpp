@@ -1,0 +1,165 @@
+#include "platform/linux/x11_screen_service.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <vector>
+
+#include "x11_test_support.h"
+
+namespace vorlek {
+namespace {
+
+using testing::run;
+
+// Two monitors made with RandR 1.5 for one test, removed afterwards. The server lists the
+// primary (right) one first.
+class TwoMonitors {
+ public:
+  TwoMonitors() {
+    EXPECT_TRUE(run("xrandr --setmonitor Left 1000/254x1080/286+0+0 screen"));
+    EXPECT_TRUE(run("xrandr --setmonitor '*Right' 920/243x700/185+1000+380 none"));
+  }
+  ~TwoMonitors() {
+    run("xrandr --delmonitor Right");
+    run("xrandr --delmonitor Left");
+  }
+};
+
+TEST(X11ScreenServiceMonitors, SortedByPositionWithPixelAndLogicalGeometry) {
+  TwoMonitors layout;
+  struct Expect {
+    const char* name;
+    int32_t px, py;
+    uint32_t pw, ph;
+    bool primary;
+  };
+  const Expect expected[] = {{"Left", 0, 0, 1000, 1080, false}, {"Right", 1000, 380, 920, 700, true}};
+  for (int scale : {1, 2}) {
+    X11ScreenService service(scale);
+    auto monitors = service.monitors();
+    ASSERT_TRUE(monitors.ok()) << monitors.error();
+    ASSERT_EQ(monitors->size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      const MonitorInfo& m = (*monitors)[i];
+      const Expect& e = expected[i];
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", monitor " << i);
+      EXPECT_EQ(m.name, e.name);
+      EXPECT_EQ(m.primary, e.primary);
+      EXPECT_EQ(m.px, e.px);
+      EXPECT_EQ(m.py, e.py);
+      EXPECT_EQ(m.pwidth, e.pw);
+      EXPECT_EQ(m.pheight, e.ph);
+      EXPECT_EQ(m.x, e.px / scale);
+      EXPECT_EQ(m.y, e.py / scale);
+      EXPECT_EQ(m.width, e.pw / scale);
+      EXPECT_EQ(m.height, e.ph / scale);
+      EXPECT_EQ(m.scale, static_cast<float>(scale));
+    }
+  }
+}
+
+// A known pattern painted straight onto the root window.
+class PaintedRoot : public ::testing::TestWithParam<GrabMethod> {
+ protected:
+  static constexpr int32_t kX = 101, kY = 53;
+  static constexpr uint32_t kW = 301, kH = 203;
+
+  static uint8_t red(uint32_t x, uint32_t y) { return static_cast<uint8_t>(x * 7 + y); }
+  static uint8_t green(uint32_t x, uint32_t y) { return static_cast<uint8_t>(x ^ (y * 3)); }
+  static uint8_t blue(uint32_t x, uint32_t y) { return static_cast<uint8_t>(x * y + 5); }
+
+  void SetUp() override {
+    const xcb_setup_t* setup = xcb_get_setup(conn_.get());
+    const xcb_screen_t* screen = conn_.screen();
+    ASSERT_EQ(screen->root_depth, 24);
+    ASSERT_EQ(setup->image_byte_order, XCB_IMAGE_ORDER_LSB_FIRST);
+    // Pixel values written as 0x00RRGGBB words, the layout of Xvfb's 24-bit TrueColor visual.
+    const xcb_gcontext_t gc = xcb_generate_id(conn_.get());
+    xcb_create_gc(conn_.get(), gc, screen->root, 0, nullptr);
+    const uint32_t rows_per_request = 40;
+    for (uint32_t y0 = 0; y0 < kH; y0 += rows_per_request) {
+      const uint32_t rows = std::min(rows_per_request, kH - y0);
+      std::vector<uint32_t> words(size_t{kW} * rows);
+      for (uint32_t y = 0; y < rows; ++y) {
+        for (uint32_t x = 0; x < kW; ++x) {
+          words[y * kW + x] = uint32_t{red(x, y0 + y)} << 16 | uint32_t{green(x, y0 + y)} << 8 | blue(x, y0 + y);
+        }
+      }
+      xcb_put_image(conn_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, gc, kW, rows, kX, kY + y0, 0, 24,
+                    words.size() * 4, reinterpret_cast<const uint8_t*>(words.data()));
+    }
+    xcb_free_gc(conn_.get(), gc);
+    testing::sync(conn_.get());
+  }
+
+  // Checks the pattern inside `image`, whose top-left is root pixel (ox, oy).
+  static void expect_pattern(const RgbaImage& image, int32_t ox, int32_t oy) {
+    for (uint32_t y = 0; y < kH; ++y) {
+      for (uint32_t x = 0; x < kW; ++x) {
+        const uint8_t* p = &image.pixels[((size_t{y} + kY - oy) * image.width + x + kX - ox) * 4];
+        ASSERT_EQ(p[0], red(x, y)) << x << "," << y;
+        ASSERT_EQ(p[1], green(x, y)) << x << "," << y;
+        ASSERT_EQ(p[2], blue(x, y)) << x << "," << y;
+        ASSERT_EQ(p[3], 255) << x << "," << y;
+      }
+    }
+  }
+
+  GrabPath expected_path() const {
+    return GetParam() == GrabMethod::SharedMemoryFirst ? GrabPath::SharedMemory : GrabPath::GetImage;
+  }
+
+  XcbConnection conn_ = testing::test_connection();
+};
+
+TEST_P(PaintedRoot, CapturesAreaPixelExact) {
+  X11ScreenService service(1, GetParam());
+  MonitorInfo area;
+  area.px = kX;
+  area.py = kY;
+  area.pwidth = kW;
+  area.pheight = kH;
+  auto image = service.capture(area);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(service.last_grab_path(), expected_path());
+  ASSERT_EQ(image->width, kW);
+  ASSERT_EQ(image->height, kH);
+  ASSERT_EQ(image->pixels.size(), size_t{kW} * kH * 4);
+  expect_pattern(*image, kX, kY);
+}
+
+TEST_P(PaintedRoot, CapturesWholeMonitor) {
+  X11ScreenService service(1, GetParam());
+  auto monitors = service.monitors();
+  ASSERT_TRUE(monitors.ok()) << monitors.error();
+  ASSERT_EQ(monitors->size(), 1u);
+  const MonitorInfo& m = monitors->front();
+  auto image = service.capture(m);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(service.last_grab_path(), expected_path());
+  EXPECT_EQ(image->width, conn_.screen()->width_in_pixels);
+  EXPECT_EQ(image->height, conn_.screen()->height_in_pixels);
+  expect_pattern(*image, m.px, m.py);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PaintedRoot,
+                         ::testing::Values(GrabMethod::SharedMemoryFirst, GrabMethod::GetImageOnly),
+                         [](const auto& info) {
+                           return info.param == GrabMethod::SharedMemoryFirst ? "SharedMemory" : "GetImage";
+                         });
+
+TEST(X11ScreenServiceCapture, AreaOutsideTheScreenFails) {
+  X11ScreenService service;
+  MonitorInfo beyond;
+  beyond.px = 1900;
+  beyond.py = 0;
+  beyond.pwidth = 100;
+  beyond.pheight = 100;
+  auto image = service.capture(beyond);
+  ASSERT_FALSE(image.ok());
+  EXPECT_NE(image.error().find("not inside"), std::string::npos) << image.error();
+}
+
+}  // namespace
+}  // namespace vorlek
