@@ -1,8 +1,11 @@
 #include "platform/linux/x11_screen_service.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "x11_test_support.h"
@@ -113,34 +116,31 @@ class PaintedRoot : public ::testing::TestWithParam<GrabMethod> {
   XcbConnection conn_ = testing::test_connection();
 };
 
-TEST_P(PaintedRoot, CapturesAreaPixelExact) {
+// An area, the whole monitor, then the area again: the shared segment is made, grown and
+// reused on the way.
+TEST_P(PaintedRoot, CapturesAreasAndWholeMonitorPixelExact) {
   X11ScreenService service(1, GetParam());
   MonitorInfo area;
   area.px = kX;
   area.py = kY;
   area.pwidth = kW;
   area.pheight = kH;
-  auto image = service.capture(area);
-  ASSERT_TRUE(image.ok()) << image.error();
-  EXPECT_EQ(service.last_grab_path(), expected_path());
-  ASSERT_EQ(image->width, kW);
-  ASSERT_EQ(image->height, kH);
-  ASSERT_EQ(image->pixels.size(), size_t{kW} * kH * 4);
-  expect_pattern(*image, kX, kY);
-}
-
-TEST_P(PaintedRoot, CapturesWholeMonitor) {
-  X11ScreenService service(1, GetParam());
   auto monitors = service.monitors();
   ASSERT_TRUE(monitors.ok()) << monitors.error();
   ASSERT_EQ(monitors->size(), 1u);
-  const MonitorInfo& m = monitors->front();
-  auto image = service.capture(m);
-  ASSERT_TRUE(image.ok()) << image.error();
-  EXPECT_EQ(service.last_grab_path(), expected_path());
-  EXPECT_EQ(image->width, conn_.screen()->width_in_pixels);
-  EXPECT_EQ(image->height, conn_.screen()->height_in_pixels);
-  expect_pattern(*image, m.px, m.py);
+  const MonitorInfo whole = monitors->front();
+
+  for (const MonitorInfo& m : {area, whole, area}) {
+    auto image = service.capture(m);
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_EQ(service.last_grab_path(), expected_path());
+    ASSERT_EQ(image->width, m.pwidth);
+    ASSERT_EQ(image->height, m.pheight);
+    ASSERT_EQ(image->pixels.size(), size_t{m.pwidth} * m.pheight * 4);
+    expect_pattern(*image, m.px, m.py);
+  }
+  EXPECT_EQ(whole.pwidth, conn_.screen()->width_in_pixels);
+  EXPECT_EQ(whole.pheight, conn_.screen()->height_in_pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PaintedRoot,
@@ -159,6 +159,37 @@ TEST(X11ScreenServiceCapture, AreaOutsideTheScreenFails) {
   auto image = service.capture(beyond);
   ASSERT_FALSE(image.ok());
   EXPECT_NE(image.error().find("not inside"), std::string::npos) << image.error();
+}
+
+// A server without MIT-SHM (as over ssh -X) and without RandR: the root is the one monitor,
+// and the capture falls back to GetImage by itself.
+TEST(X11ScreenServiceCapture, BareServerGivesRootMonitorAndGetImage) {
+  const auto socket = [](int n) { return fmt::format("/tmp/.X11-unix/X{}", n); };
+  int n = 150;
+  while (std::filesystem::exists(socket(n)) || std::filesystem::exists(fmt::format("/tmp/.X{}-lock", n))) ++n;
+  const std::string display = fmt::format(":{}", n);
+  testing::ChildProcess server({"Xvfb", display, "-screen", "0", "640x480x24", "-extension", "MIT-SHM", "-extension", "RANDR",
+                                "-nolisten", "tcp", "-noreset"});
+  ASSERT_TRUE(server.started());
+  ASSERT_TRUE(testing::wait_until([&] { return std::filesystem::exists(socket(n)); }));
+
+  X11ScreenService service(1, GrabMethod::SharedMemoryFirst, display);
+  auto monitors = service.monitors();
+  ASSERT_TRUE(monitors.ok()) << monitors.error();
+  ASSERT_EQ(monitors->size(), 1u);
+  const MonitorInfo& m = monitors->front();
+  EXPECT_TRUE(m.primary);
+  EXPECT_EQ(m.px, 0);
+  EXPECT_EQ(m.py, 0);
+  EXPECT_EQ(m.pwidth, 640u);
+  EXPECT_EQ(m.pheight, 480u);
+  for (int i = 0; i < 2; ++i) {  // the second time without trying shared memory again
+    auto image = service.capture(monitors->front());
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_EQ(service.last_grab_path(), GrabPath::GetImage);
+    EXPECT_EQ(image->width, 640u);
+    EXPECT_EQ(image->height, 480u);
+  }
 }
 
 }  // namespace

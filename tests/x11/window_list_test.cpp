@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <xcb/xcb.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -152,8 +153,8 @@ TEST_F(WindowListWithoutWm, LogicalUnitsDivideByTheScale) {
 class WindowListUnderOpenbox : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/vorlek-openbox-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "vorlek-openbox-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     home_ = dir;
     openbox_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
                      std::vector<std::string>{"XDG_CONFIG_HOME=" + home_, "XDG_CACHE_HOME=" + home_,
@@ -168,7 +169,7 @@ class WindowListUnderOpenbox : public ::testing::Test {
   }
   void TearDown() override {
     openbox_.reset();
-    testing::run("rm -rf '" + home_ + "'");
+    std::filesystem::remove_all(home_);
   }
 
   xcb_window_t parent_of(xcb_window_t w) {

@@ -63,12 +63,19 @@ Result<RgbaImage> RootGrabber::grab(int32_t x, int32_t y, uint32_t width, uint32
 }
 
 Result<RgbaImage> RootGrabber::grab_shm(int32_t x, int32_t y, uint32_t width, uint32_t height) {
-  // A fresh segment per grab: nothing of the picture stays in memory between captures.
-  auto segment = ShmSegment::create(conn_, stride(width) * height);
-  if (!segment.ok()) {
-    shm_usable_ = false;
-    return err(segment.error());
+  // The segment is kept for the next grab: a new one costs several times the grab itself
+  // (fresh pages faulted in on both sides; about 20 ms at 4K against 3 ms).
+  const size_t needed = stride(width) * height;
+  if (!segment_ || segment_->size() < needed) {
+    segment_.reset();
+    auto created = ShmSegment::create(conn_, needed);
+    if (!created.ok()) {
+      shm_usable_ = false;
+      return err(created.error());
+    }
+    segment_.emplace(std::move(*created));
   }
+  const ShmSegment* segment = &*segment_;
   XcbError error;
   auto reply = take_reply(conn_,
                           xcb_shm_get_image(conn_, screen_->root, static_cast<int16_t>(x), static_cast<int16_t>(y),

@@ -4,7 +4,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/linux/shm_segment.h"
 #include "platform/screen.h"
 #include "util/pixel_convert.h"
 #include "util/result.h"
@@ -20,6 +22,7 @@ class RootGrabber {
 
   /// The rectangle (root pixels) at full resolution, alpha opaque. `allow_shm` false forces
   /// GetImage. A failed MIT-SHM attach is remembered: the connection will not share memory.
+  /// The shared segment stays attached between grabs (as large as the largest grab so far).
   Result<RgbaImage> grab(int32_t x, int32_t y, uint32_t width, uint32_t height, bool allow_shm);
 
   /// The way the last successful grab went.
@@ -38,6 +41,7 @@ class RootGrabber {
   PixelLayout layout_;
   uint32_t scanline_pad_;
   bool shm_usable_ = true;
+  std::optional<ShmSegment> segment_;
   GrabPath last_path_ = GrabPath::GetImage;
 };
 
