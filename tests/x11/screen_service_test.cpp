@@ -62,6 +62,26 @@ TEST(X11ScreenServiceMonitors, SortedByPositionWithPixelAndLogicalGeometry) {
   }
 }
 
+// Shrinking the screen turns its output off, so RandR lists no monitor: the root, at its
+// current size rather than the size at connection time, stands in.
+TEST(X11ScreenServiceMonitors, ResizedScreenWithoutMonitorsIsOneRootMonitor) {
+  X11ScreenService service;
+  ASSERT_TRUE(service.monitors().ok());  // connected at 1920x1080
+  run("xrandr --fb 1024x768 2>/dev/null");
+  auto monitors = service.monitors();
+  auto image = monitors.ok() ? service.capture(monitors->front()) : Result<RgbaImage>(err(monitors.error()));
+  ASSERT_TRUE(run("xrandr --fb 1920x1080 && xrandr --output screen --auto"));
+
+  ASSERT_TRUE(monitors.ok()) << monitors.error();
+  ASSERT_EQ(monitors->size(), 1u);
+  EXPECT_EQ(monitors->front().pwidth, 1024u);
+  EXPECT_EQ(monitors->front().pheight, 768u);
+  EXPECT_TRUE(monitors->front().primary);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(image->width, 1024u);
+  EXPECT_EQ(image->height, 768u);
+}
+
 // A known pattern painted straight onto the root window.
 class PaintedRoot : public ::testing::TestWithParam<GrabMethod> {
  protected:

@@ -64,7 +64,9 @@ Result<std::vector<MonitorInfo>> read_monitors(xcb_connection_t* c, const xcb_sc
     }
   }
   if (out.empty()) {
-    out.push_back(make_monitor("default", 0, 0, screen->width_in_pixels, screen->height_in_pixels, true, scale));
+    const auto size = root_size(c, screen->root);
+    if (!size) return err("the X server does not tell the screen size");
+    out.push_back(make_monitor("default", 0, 0, size->width, size->height, true, scale));
   }
   std::sort(out.begin(), out.end(), [](const MonitorInfo& a, const MonitorInfo& b) {
     return std::tie(a.px, a.py, a.pwidth, a.pheight, a.name) < std::tie(b.px, b.py, b.pwidth, b.pheight, b.name);

@@ -45,10 +45,12 @@ size_t RootGrabber::stride(uint32_t width) const {
 }
 
 Result<RgbaImage> RootGrabber::grab(int32_t x, int32_t y, uint32_t width, uint32_t height, bool allow_shm) {
+  const auto screen = root_size(conn_, screen_->root);
+  if (!screen) return err("the X server does not tell the screen size");
   if (width == 0 || height == 0 || width > 0xffff || height > 0xffff || x < 0 || y < 0 ||
-      x + int64_t{width} > screen_->width_in_pixels || y + int64_t{height} > screen_->height_in_pixels) {
-    return err(fmt::format("area {}x{}+{}+{} is not inside the {}x{} screen", width, height, x, y,
-                           screen_->width_in_pixels, screen_->height_in_pixels));
+      x + int64_t{width} > screen->width || y + int64_t{height} > screen->height) {
+    return err(fmt::format("area {}x{}+{}+{} is not inside the {}x{} screen", width, height, x, y, screen->width,
+                           screen->height));
   }
   if (allow_shm && shm_usable_) {
     auto image = grab_shm(x, y, width, height);

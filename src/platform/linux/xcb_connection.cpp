@@ -31,6 +31,12 @@ Result<XcbConnection> XcbConnection::open(const std::string& display) {
   return conn;
 }
 
+std::optional<PixelSize> root_size(xcb_connection_t* c, xcb_window_t root) {
+  auto g = take_reply(c, xcb_get_geometry(c, root), xcb_get_geometry_reply);
+  if (!g) return std::nullopt;
+  return PixelSize{g->width, g->height};
+}
+
 std::vector<xcb_atom_t> intern_atoms(xcb_connection_t* c, const std::vector<std::string_view>& names) {
   std::vector<xcb_intern_atom_cookie_t> cookies;
   cookies.reserve(names.size());

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,14 @@ class XcbConnection {
   std::unique_ptr<xcb_connection_t, Disconnect> conn_;
   xcb_screen_t* screen_ = nullptr;  // owned by the connection's setup data
 };
+
+/// The root window's current size in pixels (the setup data keeps the size at connection
+/// time, which RandR may have changed since); nullopt when the server does not answer.
+struct PixelSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+std::optional<PixelSize> root_size(xcb_connection_t* c, xcb_window_t root);
 
 /// Interns all names with one round trip; an atom that fails is XCB_ATOM_NONE.
 std::vector<xcb_atom_t> intern_atoms(xcb_connection_t* c, const std::vector<std::string_view>& names);
