@@ -10,6 +10,9 @@ namespace {
 
 // Modifier bits of a key event's state that take part in matching (no pointer buttons).
 constexpr uint16_t kModifierBits = 0xff;
+// How long a release waits for the press that would make it auto-repeat. Paid once when a
+// hotkey is let go; the two halves of a repeat come within a millisecond of each other.
+constexpr int kRepeatPressWaitMs = 10;
 
 }  // namespace
 
@@ -102,9 +105,10 @@ void X11HotkeyService::on_release(const xcb_key_release_event_t& event) {
   for (Registration& r : registrations_) {
     if (r.down != event.detail) continue;
     // Auto-repeat arrives as a release and a press with the same time stamp: still held.
-    // (If the modifiers are up by then, the repeated press no longer matches the grab and
-    // goes to the focused window: that release is the last one this service sees.)
-    const xcb_generic_event_t* next = events_->peek_next();
+    // The press can come in a later write of the server, hence the short wait. (If the
+    // modifiers are up by then, the repeated press no longer matches the grab and goes to
+    // the focused window: that release is the last one this service sees.)
+    const xcb_generic_event_t* next = events_->peek_next(kRepeatPressWaitMs);
     if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS) {
       const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(*next);
       if (press.detail == event.detail && press.time == event.time) {

@@ -1,5 +1,9 @@
 #include "platform/linux/xcb_event_source.h"
 
+#include <poll.h>
+
+#include <chrono>
+
 namespace vorlek {
 
 GSourceFuncs XcbEventSource::funcs_ = {
@@ -60,8 +64,16 @@ gboolean XcbEventSource::dispatch(GSource* s, GSourceFunc, gpointer) {
   return xcb_connection_has_error(self->conn_) ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
-const xcb_generic_event_t* XcbEventSource::peek_next() {
+const xcb_generic_event_t* XcbEventSource::peek_next(int wait_ms) {
   if (pending_.empty()) collect(true);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (pending_.empty() && !xcb_connection_has_error(conn_)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+    collect(true);
+  }
   return pending_.empty() ? nullptr : pending_.front().get();
 }
 

@@ -21,8 +21,9 @@ class XcbEventSource {
   XcbEventSource(const XcbEventSource&) = delete;
   XcbEventSource& operator=(const XcbEventSource&) = delete;
 
-  /// The event after the one being handled, if one has arrived already; not consumed.
-  const xcb_generic_event_t* peek_next();
+  /// The event after the one being handled, waiting up to `wait_ms` for it to arrive; not
+  /// consumed. nullptr when none came.
+  const xcb_generic_event_t* peek_next(int wait_ms = 0);
   /// Drops the event peek_next() showed.
   void drop_next();
 
