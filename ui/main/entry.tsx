@@ -1,3 +1,4 @@
-import { mountPage, Placeholder } from '../shell/mount';
+import { mountPage } from '../shell/mount';
+import { MainPage } from './MainPage';
 
-mountPage(Placeholder);
+mountPage(MainPage);
