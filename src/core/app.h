@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/shared_state.h"
+#include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/window_shell.h"
 
@@ -20,6 +21,7 @@ class ScreenService;
 class WindowListService;
 class Clipboard;
 class ImageDecoder;
+class TrayService;
 
 /// Screen-recording permission. X11 has no such gate: without a service every check passes.
 class ScreenPermission {
@@ -41,6 +43,9 @@ struct App {
   Clipboard* clipboard = nullptr;
   ImageDecoder* image_decoder = nullptr;
   ScreenPermission* screen_permission = nullptr;
+  TrayService* tray = nullptr;
+  /// The 32 × 32 application icon (the tray shows it).
+  RgbaImage app_icon;
 
   // Shared state, registered in this order.
   CaptureStore capture_store;

@@ -1,6 +1,7 @@
 #include "core/setup.h"
 
 #include "core/settings.h"
+#include "core/tray_menu.h"
 #include "hotkeys/hotkeys.h"
 #include "outputs/history_retention.h"
 
@@ -28,9 +29,7 @@ Status run_setup_step(App& app) {
   apply_autostart(app, settings.autostart);
   (void)run_retention(app);
   if (app.shell->exists("main")) (void)app.shell->set_hide_on_close("main");
-  // The tray icon and its menu are built here once the tray service exists; a tray that cannot
-  // be created will fail this step.
-  return {};
+  return build_tray(app);  // without a tray the program could not be reached again
 }
 
 }  // namespace vorlek

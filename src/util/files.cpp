@@ -141,25 +141,48 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-std::string lossy_utf8(std::string_view s) {
-  if (is_valid_utf8(s)) return std::string(s);
+std::string lossy_utf8(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
-  out.reserve(s.size());
+  out.reserve(bytes.size());
   size_t i = 0;
-  while (i < s.size()) {
-    // Take the longest valid sequence starting here, else one replacement character.
-    size_t taken = 0;
-    for (size_t len = 1; len <= 4 && i + len <= s.size(); ++len) {
-      if (is_valid_utf8(s.substr(i, len))) {
-        taken = len;
-        break;
-      }
+  const size_t n = bytes.size();
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  while (i < n) {
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
     }
-    if (taken) {
-      out.append(s.substr(i, taken));
-      i += taken;
+    size_t len = 0;
+    uint32_t cp = 0;
+    if (c >= 0xc2 && c <= 0xdf) {
+      len = 2;
+      cp = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      len = 3;
+      cp = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      len = 4;
+      cp = c & 0x07;
+    }
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      const unsigned char cc = byte(i + k);
+      if ((cc & 0xc0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3f);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are invalid too.
+    if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+               (cp >= 0xd800 && cp <= 0xdfff))) {
+      ok = false;
+    }
+    if (ok) {
+      out.append(bytes.substr(i, len));
+      i += len;
     } else {
-      out.append("\xEF\xBF\xBD");
+      out.append(kReplacement);
       ++i;
     }
   }

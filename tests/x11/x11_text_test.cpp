@@ -23,7 +23,7 @@ TEST(X11Text, InvalidUtf8IsReplacedValidKept) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                   // surrogate
       {std::string("ti\0tle", 6), "ti"},                                          // NUL ends it
   };
-  for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(property_text_utf8(c.in), c.out) << c.in;
 }
 
 }  // namespace

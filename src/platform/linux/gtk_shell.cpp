@@ -65,9 +65,17 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   if (quitting_) return err("the event loop has ended");
   return run_on_main([&]() -> Status {
     if (find(spec.label)) return err(fmt::format("a window with label `{}` already exists", spec.label));
+    const std::string url = std::string(kAppOrigin) + spec.page;
+    if (auto parked = parked_overlays_.find(spec.label); parked != parked_overlays_.end()) {
+      auto window = std::move(parked->second);
+      parked_overlays_.erase(parked);
+      window->reuse(spec, url);
+      windows_[spec.label] = std::move(window);
+      return {};
+    }
     WebKitWebView* related = nullptr;
     if (WebWindow* main = find("main"); main && spec.label != "main") related = main->view();
-    auto window = std::make_unique<WebWindow>(spec, context_, related, hooks_, std::string(kAppOrigin) + spec.page);
+    auto window = std::make_unique<WebWindow>(spec, context_, related, hooks_, url);
     gtk_window_set_application(window->window(), application_);
     windows_[spec.label] = std::move(window);
     return {};
@@ -109,7 +117,10 @@ Status GtkShell::close(const std::string& label) {
     auto window = std::move(it->second);
     windows_.erase(it);
     hide_on_close_.erase(label);
-    window.reset();
+    if (window->is_overlay()) {
+      window->park();  // resident: the next capture shows it without building a web view
+      parked_overlays_[label] = std::move(window);
+    }
     return {};
   });
 }
@@ -197,8 +208,36 @@ Status GtkShell::emit_to(const std::string& label, const std::string& event, con
 void GtkShell::close_all() {
   run_on_main([this] {
     windows_.clear();
+    parked_overlays_.clear();
     return 0;
   });
+}
+
+void GtkShell::preload_overlays(size_t count) {
+  run_on_main([&] {
+    WebWindow* main = find("main");
+    for (size_t i = 0; i < count; ++i) {
+      const std::string label = "overlay-" + std::to_string(i);
+      if (find(label) || parked_overlays_.count(label)) continue;
+      WindowSpec spec;
+      spec.label = label;
+      spec.title = "Vorlek";
+      spec.page = "overlay.html";
+      spec.decorations = false;
+      spec.resizable = false;
+      spec.always_on_top = true;
+      spec.shadow = false;
+      spec.visible = false;
+      auto window = std::make_unique<WebWindow>(spec, context_, main ? main->view() : nullptr, hooks_, "about:blank");
+      gtk_window_set_application(window->window(), application_);
+      parked_overlays_[label] = std::move(window);
+    }
+    return 0;
+  });
+}
+
+Status GtkShell::overlay_ready(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { w.set_native_dim(false); });
 }
 
 }  // namespace vorlek::linux_platform

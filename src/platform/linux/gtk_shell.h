@@ -51,6 +51,10 @@ class GtkShell : public WindowShell, public EventSink {
   bool restart_requested() const { return restart_requested_; }
   /// Closes every window (at the end of the run).
   void close_all();
+  /// Creates `count` parked overlay windows ahead of the first capture.
+  void preload_overlays(size_t count);
+  /// The overlay page has painted: stop the native dim under it.
+  Status overlay_ready(const std::string& label);
 
  private:
   WebWindow* find(const std::string& label);  // UI thread only
@@ -63,6 +67,7 @@ class GtkShell : public WindowShell, public EventSink {
   WebWindowHooks hooks_;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;  // UI thread only
   std::map<std::string, bool> hide_on_close_;                  // UI thread only
+  std::map<std::string, std::unique_ptr<WebWindow>> parked_overlays_;  // UI thread only
   std::atomic<bool> quitting_{false};
   std::atomic<int> exit_status_{0};
   std::atomic<bool> restart_requested_{false};

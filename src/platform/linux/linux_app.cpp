@@ -16,6 +16,13 @@
 #include "core/setup.h"
 #include "core/show_main.h"
 #include "platform/linux/bridge_host.h"
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/linux_tray.h"
+#include "platform/linux/pixbuf_decoder.h"
+#include "platform/linux/x11_hotkey_service.h"
+#include "platform/linux/x11_screen_service.h"
+#include "platform/linux/x11_window_list.h"
+#include "util/png_codec.h"
 #include "platform/linux/gtk_shell.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/secret_store.h"
@@ -35,6 +42,12 @@ struct Program {
   std::unique_ptr<GtkShell> shell;
   SecretServiceStore credentials;
   XdgAutostart autostart;
+  GtkClipboardService clipboard;
+  PixbufDecoder image_decoder;
+  std::unique_ptr<X11ScreenService> screen;
+  std::unique_ptr<X11WindowList> window_list;
+  std::unique_ptr<X11HotkeyService> hotkeys;
+  std::unique_ptr<LinuxTray> tray;
   CommandTable commands;
   std::unique_ptr<BridgeHost> bridge;
   SocketSingleInstance socket_instance;
@@ -57,6 +70,28 @@ void on_first_activation(GtkApplication* application, Program& p) {
   }
   // Commands are answered only once the set-up step is done.
   p.bridge->start();
+  // Overlay windows are built ahead of the first capture, so a capture only shows them.
+  if (auto monitors = p.screen->monitors(); monitors) p.shell->preload_overlays(monitors->size());
+}
+
+RgbaImage load_app_icon() {
+  GBytes* bytes = g_resources_lookup_data("/app/vorlek/ui/icons/vorlek-32.png", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const uint8_t*>(g_bytes_get_data(bytes, &size));
+  auto image = decode_png_rgba(data, size);
+  g_bytes_unref(bytes);
+  return image ? std::move(image.value()) : RgbaImage{};
+}
+
+void set_default_window_icons() {
+  GList* icons = nullptr;
+  for (const char* size : {"32", "48", "64", "128", "256"}) {
+    const std::string path = std::string("/app/vorlek/ui/icons/vorlek-") + size + ".png";
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) icons = g_list_append(icons, pixbuf);
+  }
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
 }
 
 void restart_process() {
@@ -111,10 +146,27 @@ int run() {
   p.app.paths = xdg_app_paths();
   p.app.credentials = &p.credentials;
   p.app.autostart = &p.autostart;
-  // Global hotkeys, screen capture, window list and clipboard join here as their services land.
+  p.app.clipboard = &p.clipboard;
+  p.app.image_decoder = &p.image_decoder;
+  // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.
+  const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
+  p.screen = std::make_unique<X11ScreenService>(scale);
+  p.window_list = std::make_unique<X11WindowList>(scale);
+  p.hotkeys = std::make_unique<X11HotkeyService>();
+  p.tray = std::make_unique<LinuxTray>(g_application_get_dbus_connection(G_APPLICATION(application)));
+  p.app.screen = p.screen.get();
+  p.app.window_list = p.window_list.get();
+  p.app.hotkeys = p.hotkeys.get();
+  p.app.tray = p.tray.get();
+  p.app.app_icon = load_app_icon();
+  set_default_window_icons();
 
   register_all_commands(p.commands, p.app);
   register_shell_commands(p.commands, *p.shell);
+  p.commands.add("shell:overlay_ready", {}, [&p](const Caller& c) -> Answer {
+    (void)p.shell->overlay_ready(c.label);
+    return nlohmann::ordered_json(nullptr);
+  });
   p.bridge = std::make_unique<BridgeHost>(p.commands);
   p.shell->set_message_handler([&p](const std::string& label, std::string body,
                                     std::function<void(const std::string&)> reply) {
@@ -143,10 +195,12 @@ int run() {
                    &p);
 
   g_application_run(G_APPLICATION(application), 0, nullptr);
+  p.tray->flush();
   const bool restart = p.shell->restart_requested();
   const int status = p.failure ? p.failure : p.shell->exit_status();
   p.bridge.reset();
   p.shell->close_all();
+  p.tray.reset();
   program.reset();
   g_object_unref(application);
   if (restart) restart_process();

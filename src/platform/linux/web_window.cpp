@@ -163,6 +163,10 @@ gboolean WebWindow::on_draw_backdrop(GtkWidget* widget, cairo_t* cr, gpointer se
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_restore(cr);
+    if (w->native_dim_) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0x73 / 255.0);  // the overlay's idle dim
+      cairo_paint(cr);
+    }
   } else {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -184,6 +188,29 @@ void WebWindow::focus() {
   gtk_window_present(window_);
   if (overlay_) grab_input();
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::park() {
+  hide();
+  set_backdrop(nullptr);
+  webkit_web_view_load_uri(view_, "about:blank");
+}
+
+void WebWindow::reuse(const WindowSpec& spec, const std::string& start_url) {
+  native_dim_ = true;
+  const int w = static_cast<int>(spec.width), h = static_cast<int>(spec.height);
+  gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
+  gtk_window_resize(window_, w, h);
+  if (spec.x && spec.y) gtk_window_move(window_, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
+  set_backdrop(spec.backdrop);
+  webkit_web_view_load_uri(view_, start_url.c_str());
+  if (spec.visible) show();
+}
+
+void WebWindow::set_native_dim(bool on) {
+  if (native_dim_ == on) return;
+  native_dim_ = on;
+  if (backdrop_area_) gtk_widget_queue_draw(backdrop_area_);
 }
 
 void WebWindow::grab_input() {

@@ -39,6 +39,12 @@ class WebWindow {
   void show();
   void hide();
   void focus();
+  /// Overlays stay resident between captures: parked = hidden, picture dropped, page blank.
+  void park();
+  /// Takes a parked overlay into a new capture: geometry, picture, a fresh page.
+  void reuse(const WindowSpec& spec, const std::string& start_url);
+  /// The dim painted with the native picture until the page has taken over.
+  void set_native_dim(bool on);
 
  private:
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -55,6 +61,7 @@ class WebWindow {
   cairo_surface_t* backdrop_ = nullptr;
   WebWindowHooks hooks_;
   bool grabbed_ = false;
+  bool native_dim_ = true;
 };
 
 }  // namespace vorlek::linux_platform

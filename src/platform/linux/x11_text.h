@@ -8,7 +8,7 @@ namespace vorlek {
 /// ISO 8859-1 bytes (the ICCCM STRING type) as UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
 
-/// The bytes with every invalid UTF-8 sequence replaced by U+FFFD; stops at a NUL byte.
-std::string lossy_utf8(std::string_view bytes);
+/// A text property as UTF-8: cut at the first NUL byte, invalid sequences replaced by U+FFFD.
+std::string property_text_utf8(std::string_view bytes);
 
 }  // namespace vorlek

@@ -42,7 +42,7 @@ PendingWindow request_all(xcb_connection_t* c, xcb_window_t root, const WindowAt
 std::optional<std::string> text_property(const PropertyReply& r) {
   if (!has_property(r) || r->format != 8) return std::nullopt;
   // STRING is Latin-1 by ICCCM; UTF8_STRING (and the ASCII part of COMPOUND_TEXT) is UTF-8.
-  return r->type == XCB_ATOM_STRING ? latin1_to_utf8(property_bytes(r)) : lossy_utf8(property_bytes(r));
+  return r->type == XCB_ATOM_STRING ? latin1_to_utf8(property_bytes(r)) : property_text_utf8(property_bytes(r));
 }
 
 std::optional<std::string> class_name(const PropertyReply& r) {
@@ -51,7 +51,7 @@ std::optional<std::string> class_name(const PropertyReply& r) {
   // "instance\0class\0": the class names the application.
   const size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos && nul + 1 < bytes.size()) bytes.remove_prefix(nul + 1);
-  return r->type == XCB_ATOM_STRING ? latin1_to_utf8(bytes) : lossy_utf8(bytes);
+  return r->type == XCB_ATOM_STRING ? latin1_to_utf8(bytes) : property_text_utf8(bytes);
 }
 
 bool contains(const std::vector<uint32_t>& v, uint32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }

@@ -1,0 +1,34 @@
+#include "platform/linux/pixbuf_decoder.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
+
+#include "platform/linux/gobject_ptr.h"
+
+namespace vorlek::linux_platform {
+
+Result<RgbaImage> PixbufDecoder::decode(const std::vector<uint8_t>& bytes) {
+  auto loader = GRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
+  GError* error = nullptr;
+  if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error) ||
+      !gdk_pixbuf_loader_close(loader.get(), &error)) {
+    GErrorPtr owned(error);
+    return err(owned ? owned->message : "unknown picture format");
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!pixbuf) return err("unknown picture format");
+  auto rgba = GRef<GdkPixbuf>::adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+  if (!rgba) return err("cannot convert the picture");
+  RgbaImage image;
+  image.width = static_cast<uint32_t>(gdk_pixbuf_get_width(rgba.get()));
+  image.height = static_cast<uint32_t>(gdk_pixbuf_get_height(rgba.get()));
+  const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+  const guchar* px = gdk_pixbuf_read_pixels(rgba.get());
+  image.pixels.resize(size_t(image.width) * image.height * 4);
+  for (uint32_t y = 0; y < image.height; ++y)
+    std::memcpy(image.pixels.data() + size_t(y) * image.width * 4, px + size_t(y) * stride, size_t(image.width) * 4);
+  return image;
+}
+
+}  // namespace vorlek::linux_platform
