@@ -16,7 +16,7 @@ DEB_PACKAGES=(
   chromium
   # running under a private display and the end-to-end tests
   xvfb openbox dbus dbus-x11 dbus-bin gnome-keyring libsecret-tools
-  xdotool xclip x11-xserver-utils x11-utils imagemagick
+  xdotool xclip x11-xserver-utils x11-utils imagemagick librsvg2-bin trayer
   python3 python3-xlib python3-pytest python3-dbus python3-gi
   # benchmarks (black-box peer)
   flameshot

@@ -60,9 +60,16 @@ WebWindow::WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWe
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Only a composited view can be transparent (overlays, over their native picture); the other
+  // windows paint faster and lighter without compositing.
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, overlay_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   if (overlay_) {
+    // A transparent web view needs an RGBA visual on its window to let the picture through.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window_))))
+      gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
+    gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
     GtkWidget* stack = gtk_overlay_new();

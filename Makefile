@@ -1,0 +1,27 @@
+# Two commands do everything: `make run` and `make test`. Both install what is missing first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps ui build unit-test page-test e2e-test bench clean
+
+run: build
+	@bash scripts/run.sh $(BUILD)/vorlek
+
+test: build
+	@bash scripts/test.sh $(BUILD)
+
+deps:
+	@bash scripts/install-deps.sh
+
+ui: deps
+	@cd ui && npm run build --silent
+
+build: ui
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+bench: build
+	@bash bench/run-all.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) ui/dist

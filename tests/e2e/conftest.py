@@ -1,0 +1,209 @@
+"""End-to-end fixtures: a private Xvfb + openbox per test and the real program with its own
+HOME and XDG folders. Processes are started here and stopped here, by PID."""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import pytest
+
+BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
+APP_ID = "uz.vorlek.Vorlek"
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def free_display():
+    for n in range(150, 250):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise RuntimeError("no free display number")
+
+
+class Desktop:
+    """Xvfb (-noreset, so a picture put on the root stays) with openbox."""
+
+    def __init__(self, size="1920x1080", window_manager=True):
+        self.number = free_display()
+        self.display = f":{self.number}"
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", f"{size}x24", "-noreset", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), what="Xvfb")
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.wm = None
+        if window_manager:
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            wait_until(lambda: "_NET_SUPPORTING_WM_CHECK" in self.run("xprop", "-root").stdout, what="openbox")
+        self.background = None
+
+    def run(self, *args, check=False, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, check=check, **kw)
+
+    def run_bytes(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True).stdout
+
+    def set_background(self, picture: Path):
+        """Paints a picture on the root window (and keeps the painter alive until teardown)."""
+        self.background = subprocess.Popen(["display", "-window", "root", str(picture)], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", *keys, check=True)
+
+    def drag(self, x0, y0, x1, y1, steps=12):
+        self.run("xdotool", "mousemove", str(x0), str(y0), check=True)
+        time.sleep(0.05)
+        self.run("xdotool", "mousedown", "1", check=True)
+        for i in range(1, steps + 1):
+            x = x0 + (x1 - x0) * i // steps
+            y = y0 + (y1 - y0) * i // steps
+            self.run("xdotool", "mousemove", str(x), str(y), check=True)
+            time.sleep(0.02)
+        self.run("xdotool", "mouseup", "1", check=True)
+
+    def clipboard_png(self):
+        return self.run_bytes("xclip", "-selection", "clipboard", "-t", "image/png", "-o")
+
+    def stop(self):
+        for proc in (self.background, self.wm, self.xvfb):
+            if proc and proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+
+
+class Vorlek:
+    """The real program with its own HOME and XDG folders."""
+
+    def __init__(self, desktop: Desktop, home: Path):
+        self.desktop = desktop
+        self.home = home
+        self.env = dict(desktop.env, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                        XDG_CACHE_HOME=str(home / ".cache"), XDG_DATA_HOME=str(home / ".local/share"))
+        self.config_dir = home / ".config" / APP_ID
+        self.cache_dir = home / ".cache" / APP_ID
+        self.history_dir = home / "history"
+        self.proc = None
+        self.log_path = home / "vorlek.log"
+
+    def write_settings(self, **values):
+        self.config_dir.mkdir(parents=True, exist_ok=True)
+        settings = {"save_dir": str(self.history_dir), "retention": "never"}
+        settings.update(values)
+        (self.config_dir / "settings.json").write_text(json.dumps(settings))
+
+    def start(self, wait_main=True):
+        self.log = open(self.log_path, "ab")
+        self.proc = subprocess.Popen([BINARY], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        if wait_main:
+            self.wait_main_window()
+        return self
+
+    def launch_again(self, timeout=15):
+        return subprocess.run([BINARY], env=self.env, capture_output=True, timeout=timeout)
+
+    def log_text(self):
+        return self.log_path.read_text(errors="replace")
+
+    def windows(self, name="^Vorlek$", only_visible=False):
+        args = ["xdotool", "search"] + (["--onlyvisible"] if only_visible else []) + ["--name", name]
+        return [int(w) for w in self.desktop.run(*args).stdout.split()]
+
+    def main_window(self):
+        """The decorated main window (GTK's tiny helper windows share the name)."""
+        for w in self.windows():
+            if self.geometry(w)[2] >= 200 and not self.is_override_redirect(w):
+                return w
+        return None
+
+    def wait_main_window(self, timeout=20):
+        return wait_until(lambda: self.main_window() if self.main_window() and self.is_viewable(self.main_window()) else None,
+                          timeout=timeout, what="main window")
+
+    def info(self, window):
+        return self.desktop.run("xwininfo", "-id", str(window)).stdout
+
+    def is_viewable(self, window):
+        return "IsViewable" in self.info(window)
+
+    def is_override_redirect(self, window):
+        return "Override Redirect State: yes" in self.info(window)
+
+    def geometry(self, window):
+        info = self.info(window)
+        values = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values.get("Absolute upper-left X", 0), values.get("Absolute upper-left Y", 0),
+                values.get("Width", 0), values.get("Height", 0))
+
+    def overlays(self):
+        return [w for w in self.windows(only_visible=True) if self.is_override_redirect(w)]
+
+    def close_window(self, window):
+        """Asks the window manager to close the window (the close button)."""
+        self.desktop.run("xdotool", "windowactivate", "--sync", str(window))
+        self.desktop.key("alt+F4")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if getattr(self, "log", None):
+            self.log.close()
+
+
+@pytest.fixture
+def desktop():
+    d = Desktop()
+    yield d
+    d.stop()
+
+
+@pytest.fixture
+def home():
+    path = Path(tempfile.mkdtemp(prefix="vorlek-e2e-"))
+    yield path
+    shutil.rmtree(path, ignore_errors=True)
+
+
+@pytest.fixture
+def vorlek(desktop, home):
+    app = Vorlek(desktop, home)
+    yield app
+    app.stop()
+
+
+def same_pixels(desktop: Desktop, a: Path, b: Path) -> bool:
+    """True when two pictures have identical pixels (ImageMagick's absolute-error count is 0)."""
+    result = desktop.run("compare", "-metric", "AE", str(a), str(b), "null:")
+    return result.stderr.strip().split()[0] == "0" if result.stderr.strip() else False
+
+
+def png_size(data: bytes):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
