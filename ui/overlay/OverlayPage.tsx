@@ -1,6 +1,7 @@
 // The overlay selection page: one per monitor during a capture.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { currentLabel, invoke, shell } from '../shell/bridge';
+import { afterNextPaint, hasNativeBackdrop, signalOverlayReady } from './backdrop';
 import { OverlayController } from './controller';
 import { Editor } from './editor-host';
 import { magnifierPlacement, sizeLabel, type Size } from './geometry';
@@ -9,11 +10,6 @@ import { EditDim, FrozenPicture, FullDim, HintPill, Magnifier, SelectionBox, Win
 import './overlay.css';
 
 const viewport = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
-
-/** The core may paint the frozen picture natively under a transparent view. */
-export function paintsOwnPicture(): boolean {
-  return window.__VORLEK__?.nativeBackdrop !== true;
-}
 
 export function OverlayPage() {
   const ctl = useMemo(
@@ -29,7 +25,7 @@ export function OverlayPage() {
   const [, rerender] = useState(0);
   const surface = useRef<HTMLDivElement>(null);
   const editorBox = useRef<HTMLDivElement>(null);
-  const paintsPicture = useMemo(paintsOwnPicture, []);
+  const paintsPicture = useMemo(() => !hasNativeBackdrop(), []);
 
   useEffect(() => {
     ctl.surface = surface.current;
@@ -45,6 +41,14 @@ export function OverlayPage() {
       ctl.dispose();
     };
   }, [ctl]);
+
+  // With a native backdrop the core dims the picture until the page's own layers are on screen,
+  // which they are from the first paint after the overlay state has answered.
+  const stateKnown = ctl.pictureUrl !== '';
+  useEffect(() => {
+    if (paintsPicture || !stateKnown) return;
+    return afterNextPaint(signalOverlayReady);
+  }, [paintsPicture, stateKnown]);
 
   const onPointerDown = (e: PointerEvent) => {
     if (e.button !== 0) return;

@@ -33,7 +33,8 @@ declare global {
     webkit?: { messageHandlers?: Record<string, { postMessage(body: unknown): Promise<unknown> }> };
     /**
      * Set by the core before the page loads. nativeBackdrop: the window paints the frozen capture
-     * natively under a transparent view, so the overlay page must not paint it again.
+     * natively under a transparent view, so the overlay page must not paint it again; the core's
+     * own dim over it stays until the page sends "shell:overlay_ready".
      */
     __VORLEK__?: { label: string; nativeBackdrop?: boolean };
     __VORLEK_FAKE__?: FakeCore;

@@ -53,6 +53,7 @@ export async function openOverlay(browser: Browser, o: OverlayOptions = {}): Pro
     close_other_overlays: { value: null },
     close_overlay: { value: null },
     cancel_capture: { value: null },
+    'shell:overlay_ready': { value: null },
     ...o.handlers,
   });
   return openPage(browser, 'overlay.html', {

@@ -45,14 +45,44 @@ function hex([r, g, b]: number[]): string {
   return `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
 }
 
-async function editorSlot(p: Page) {
-  const slot = p.locator('.ov-editor-slot');
-  await slot.waitFor();
-  const box = await p.locator('.ov-editor').boundingBox();
-  const ratio = await slot.getAttribute('data-export-ratio');
-  const below = await slot.getAttribute('data-toolbar-below');
-  const src = await slot.locator('img').getAttribute('src');
-  return { box, ratio: Number(ratio), toolbarBelow: below === 'true', src: src! };
+const TOOLBAR = 'Annotatsiya asboblari';
+const NATIVE_BACKDROP = `window.__VORLEK__ = { label: ${JSON.stringify(LABEL)}, nativeBackdrop: true };`;
+
+interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** Waits for the embedded editor; the box its canvas covers on the page. */
+async function editorBox(p: Page): Promise<Box> {
+  await p.getByRole('toolbar', { name: TOOLBAR }).waitFor();
+  return (await p.locator('.ov-editor .vk-canvas canvas').first().boundingBox())!;
+}
+
+/** Runs the editor's Copy (command+C) and returns the PNG the core received. */
+async function copyFromEditor(p: Page): Promise<string> {
+  await editorBox(p);
+  const before = (await callsOf(p, 'copy_png')).length;
+  await p.keyboard.press('Control+c');
+  // Copy, then save, then the overlay editor closes the capture.
+  await expect.poll(() => callsOf(p, 'close_overlay')).toEqual([{ label: LABEL }]);
+  const copies = await callsOf(p, 'copy_png');
+  expect(copies).toHaveLength(before + 1);
+  expect(await callsOf(p, 'save_to_history')).toEqual([copies[before]]);
+  return copies[before].pngB64 as string;
+}
+
+/** Waits until the element's CSS animations have run, so its box is where it comes to rest. */
+async function settled(p: Page, selector: string): Promise<Box> {
+  const el = p.locator(selector);
+  await el.evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished)));
+  return (await el.boundingBox())!;
+}
+
+async function nextPaint(p: Page): Promise<void> {
+  await p.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 }
 
 describe('selection', () => {
@@ -64,12 +94,9 @@ describe('selection', () => {
     const p = await open();
     await drag(p, [...from], [...to]);
     await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(100, 80, 200, 120) }]);
-    const slot = await editorSlot(p);
-    expect(slot.box).toEqual({ x: 100, y: 80, width: 200, height: 120 });
-    expect(slot.ratio).toBe(1);
-    expect(slot.toolbarBelow).toBe(true);
+    expect(await editorBox(p)).toEqual({ x: 100, y: 80, width: 200, height: 120 });
     expect(await callsOf(p, 'close_other_overlays')).toEqual([{ keep: LABEL }]);
-    expect(await comparePng(p, slot.src.split(',')[1], 100, 80)).toEqual({ width: 200, height: 120, mismatches: 0 });
+    expect(await comparePng(p, await copyFromEditor(p), 100, 80)).toEqual({ width: 200, height: 120, mismatches: 0 });
   });
 
   test('on a 2× display a 100 × 50 selection crops 200 × 100 picture pixels with export ratio 2', async () => {
@@ -81,10 +108,9 @@ describe('selection', () => {
     await p.mouse.up();
     const phys = { width: 1600, height: 1200 };
     await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(200, 200, 200, 100, phys) }]);
-    const slot = await editorSlot(p);
-    expect(slot.box).toEqual({ x: 100, y: 100, width: 100, height: 50 });
-    expect(slot.ratio).toBe(2);
-    expect(await comparePng(p, slot.src.split(',')[1], 200, 200)).toEqual({ width: 200, height: 100, mismatches: 0 });
+    expect(await editorBox(p)).toEqual({ x: 100, y: 100, width: 100, height: 50 });
+    // Exported at the picture's resolution: export ratio 2.
+    expect(await comparePng(p, await copyFromEditor(p), 200, 200)).toEqual({ width: 200, height: 100, mismatches: 0 });
   });
 
   test('a click or a drag under 3 px commits nothing; a small box stays until the next press', async () => {
@@ -100,11 +126,20 @@ describe('selection', () => {
     await drag(p, [10, 10], [20, 20]);
     await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(10, 10, 10, 10) }]);
   });
+});
 
-  test('a toolbar above the box when there is no room below', async () => {
+describe('embedded editor', () => {
+  test.each([
+    ['below the box when there is room', [100, 100], [300, 200], 'below'],
+    ['above the box when there is not', [100, 400], [300, 500], 'above'],
+  ] as const)('the toolbar sits %s, 10 px off and left-aligned', async (_name, from, to, side) => {
     const p = await open();
-    await drag(p, [100, 400], [300, 500]);
-    expect((await editorSlot(p)).toolbarBelow).toBe(false);
+    await drag(p, [...from], [...to]);
+    const box = await editorBox(p);
+    const bar = await settled(p, '[role="toolbar"]');
+    const gap = side === 'below' ? bar.y - (box.y + box.height) : box.y - (bar.y + bar.height);
+    expect(Math.round(gap)).toBe(10);
+    expect(bar.x).toBe(box.x);
   });
 
   test('Escape cancels the capture while selecting; in the editor it closes through close_overlay', async () => {
@@ -112,24 +147,43 @@ describe('selection', () => {
     await p.keyboard.press('Escape');
     expect(await callNames(p)).toContain('cancel_capture');
     await drag(p, [100, 100], [200, 200]);
-    await editorSlot(p);
+    await editorBox(p);
     await p.keyboard.press('Escape');
-    expect(await callsOf(p, 'close_overlay')).toEqual([{ label: LABEL }]);
+    await expect.poll(() => callsOf(p, 'close_overlay')).toEqual([{ label: LABEL }]);
     expect(await callsOf(p, 'cancel_capture')).toHaveLength(1);
   });
 
-  test('a press outside the editor discards it and starts a new selection at once', async () => {
+  test('presses on the editor, its toolbar or a popover keep it; one outside starts a new selection at once', async () => {
     const p = await open();
     await drag(p, [100, 100], [200, 200]);
-    await editorSlot(p);
-    await p.mouse.click(150, 150); // on the editor: nothing changes
-    expect(await p.locator('.ov-surface').getAttribute('data-mode')).toBe('edit');
+    await editorBox(p);
+    const mode = () => p.locator('.ov-surface').getAttribute('data-mode');
+    await p.mouse.click(150, 150);
+    await p.getByRole('button', { name: 'Rang tanlash' }).click();
+    const popover = p.getByRole('dialog', { name: 'Rang' });
+    await popover.getByRole('button', { name: '#35D07A' }).click();
+    await popover.waitFor({ state: 'detached' });
+    expect(await mode()).toBe('edit');
     await drag(p, [400, 300], [500, 350]);
     await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([
       { region: region(100, 100, 100, 100) },
       { region: region(400, 300, 100, 50) },
     ]);
-    expect((await editorSlot(p)).box).toEqual({ x: 400, y: 300, width: 100, height: 50 });
+    expect(await editorBox(p)).toEqual({ x: 400, y: 300, width: 100, height: 50 });
+    expect(await callNames(p)).not.toContain('close_overlay');
+  });
+
+  test("the editor's toast sits at the bottom of the window and text recognition leaves the editor open", async () => {
+    const p = await open({ handlers: { ocr_region: { value: 'salom\n dunyo' } } });
+    await drag(p, [100, 100], [300, 200]);
+    await editorBox(p);
+    await p.getByRole('button', { name: 'OCR' }).click();
+    await expect.poll(() => p.locator('.vk-toast-text').textContent()).toBe('Matn nusxalandi ✓ salom dunyo');
+    const toast = await settled(p, '.vk-toast');
+    expect(Math.round(toast.x + toast.width / 2)).toBe(400);
+    expect(Math.round(toast.y + toast.height)).toBe(600 - 20);
+    expect(await p.locator('.ov-surface').getAttribute('data-mode')).toBe('edit');
+    expect(await callNames(p)).not.toContain('close_overlay');
   });
 });
 
@@ -226,7 +280,8 @@ describe('window picking', () => {
     await p.mouse.click(at[0], at[1]);
     if (expected) {
       await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: expected }]);
-      await editorSlot(p);
+      const { x, y, width, height } = expected;
+      expect(await editorBox(p)).toEqual({ x, y, width, height });
     } else {
       expect(await callsOf(p, 'set_last_region')).toEqual([]);
       expect(await p.locator('.ov-surface').getAttribute('data-mode')).toBe('select');
@@ -269,7 +324,7 @@ describe('quick copy', () => {
     const [saved] = await callsOf(p, 'save_to_history');
     expect(saved.pngB64).toBe(copied.pngB64);
     expect(await comparePng(p, copied.pngB64 as string, 100, 50)).toEqual({ width: 160, height: 120, mismatches: 0 });
-    expect(await p.locator('.ov-editor-slot').count()).toBe(0);
+    expect(await p.locator('.vk-editor').count()).toBe(0);
     expect(await callNames(p)).not.toContain('close_other_overlays');
   });
 
@@ -283,8 +338,7 @@ describe('quick copy', () => {
       initScript: RECORD_ERRORS,
     });
     await drag(p, [100, 50], [260, 170]);
-    const slot = await editorSlot(p);
-    expect(slot.box).toEqual({ x: 100, y: 50, width: 160, height: 120 });
+    expect(await editorBox(p)).toEqual({ x: 100, y: 50, width: 160, height: 120 });
     const names = await callNames(p);
     expect(names.filter((n) => n === 'copy_png' || n === 'save_to_history')).toEqual(expectedSent);
     expect(names).not.toContain('dismiss_to_background');
@@ -296,9 +350,9 @@ describe('automatic commits', () => {
   test('capture mode "fullscreen" selects the whole monitor as soon as the picture is ready', async () => {
     const p = await open({ settings: { capture_mode: 'fullscreen' } });
     await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(0, 0, 800, 600) }]);
-    const slot = await editorSlot(p);
-    expect(slot.box).toEqual({ x: 0, y: 0, width: 800, height: 600 });
-    expect(slot.toolbarBelow).toBe(false);
+    expect(await editorBox(p)).toEqual({ x: 0, y: 0, width: 800, height: 600 });
+    const bar = await settled(p, '[role="toolbar"]');
+    expect(Math.round(bar.y + bar.height)).toBe(-10);
   });
 
   test('capture mode "fullscreen" with force_select waits for a selection', async () => {
@@ -309,8 +363,7 @@ describe('automatic commits', () => {
 
   test('auto_commit with a matching region copies the crop and opens the editor', async () => {
     const p = await open({ state: { auto_commit: true }, lastRegion: region(40, 30, 120, 90) });
-    const slot = await editorSlot(p);
-    expect(slot.box).toEqual({ x: 40, y: 30, width: 120, height: 90 });
+    expect(await editorBox(p)).toEqual({ x: 40, y: 30, width: 120, height: 90 });
     const [copied] = await callsOf(p, 'copy_png');
     expect(await comparePng(p, copied.pngB64 as string, 40, 30)).toEqual({ width: 120, height: 90, mismatches: 0 });
     expect(await callNames(p)).not.toContain('save_to_history');
@@ -323,7 +376,7 @@ describe('automatic commits', () => {
       handlers: { copy_png: { error: 'clipboard: band' } },
       initScript: RECORD_ERRORS,
     });
-    await editorSlot(p);
+    await editorBox(p);
     expect(await consoleErrors(p)).toContain('oxirgi-region avto-nusxa xato: clipboard: band');
   });
 
@@ -378,9 +431,7 @@ describe('start-up and picture', () => {
     expect(await p.locator('.ov-picture img').count()).toBe(1);
     await p.context().close();
 
-    const native = await open({
-      initScript: `window.__VORLEK__ = { label: ${JSON.stringify(LABEL)}, nativeBackdrop: true };`,
-    });
+    const native = await open({ initScript: NATIVE_BACKDROP });
     expect(await native.locator('.ov-picture').count()).toBe(0);
     const backgrounds = await native.evaluate(() =>
       [document.documentElement, document.body, document.querySelector('.ov-surface')!].map(
@@ -391,8 +442,28 @@ describe('start-up and picture', () => {
     expect(await native.locator('.ov-dim').count()).toBe(1);
     // The picture is still loaded for crops.
     await drag(native, [10, 10], [30, 40]);
-    const slot = await editorSlot(native);
-    expect(await comparePng(native, slot.src.split(',')[1], 10, 10)).toEqual({ width: 20, height: 30, mismatches: 0 });
+    expect(await comparePng(native, await copyFromEditor(native), 10, 10)).toEqual({ width: 20, height: 30, mismatches: 0 });
+  });
+
+  test.each([
+    ['with a native backdrop, once, as soon as its layers are painted', true],
+    ['never without a native backdrop', false],
+  ])('the page tells the core its layers are up: %s', async (_name, native) => {
+    const p = await open({
+      initScript: native ? NATIVE_BACKDROP : undefined,
+      // Records whether the page's dim was already there when the signal arrived.
+      handlers: { 'shell:overlay_ready': { js: "() => { window.__dimAtReady = !!document.querySelector('.ov-dim'); return null; }" } },
+    });
+    if (native) {
+      await expect.poll(() => callsOf(p, 'shell:overlay_ready')).toHaveLength(1);
+      const names = await callNames(p);
+      expect(names.indexOf('get_overlay_state')).toBeLessThan(names.indexOf('shell:overlay_ready'));
+      expect(await p.evaluate(() => (window as unknown as { __dimAtReady: boolean }).__dimAtReady)).toBe(true);
+    }
+    await drag(p, [100, 100], [200, 200]);
+    await editorBox(p);
+    await nextPaint(p);
+    expect(await callsOf(p, 'shell:overlay_ready')).toHaveLength(native ? 1 : 0);
   });
 
   test('a same-origin img_url is loaded instead of the data URL', async () => {
@@ -407,7 +478,6 @@ describe('start-up and picture', () => {
     await ready(p);
     expect(await p.locator('.ov-picture img').getAttribute('src')).toBe('./__capture/overlay-0.png?t=1');
     await drag(p, [300, 300], [340, 320]);
-    const slot = await editorSlot(p);
-    expect(await comparePng(p, slot.src.split(',')[1], 300, 300)).toEqual({ width: 40, height: 20, mismatches: 0 });
+    expect(await comparePng(p, await copyFromEditor(p), 300, 300)).toEqual({ width: 40, height: 20, mismatches: 0 });
   });
 });
