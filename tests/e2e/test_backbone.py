@@ -31,7 +31,7 @@ def test_close_hides_and_second_launch_shows_the_same_instance(vorlek):
 
 def background_pixel(vorlek, window):
     x, y, w, h = vorlek.geometry(window)
-    out = vorlek.desktop.run("import", "-window", "root", "-crop", f"1x1+{x + w - 4}+{y + h - 4}", "txt:-").stdout
+    out = vorlek.desktop.run("import", "-window", "root", "-crop", f"1x1+{x + w - 4}+{y + h - 4}", "-depth", "8", "txt:-").stdout
     return out.strip().splitlines()[-1].split()[2].lower()  # "#RRGGBB..."
 
 
