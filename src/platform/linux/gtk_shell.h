@@ -24,6 +24,10 @@ class GtkShell : public WindowShell, public EventSink {
   void set_message_handler(
       std::function<void(const std::string& label, std::string body, std::function<void(const std::string&)> reply)>
           handler);
+  /// What an early Escape on an overlay does.
+  void set_early_escape_handler(std::function<void(const std::string& label)> handler) {
+    hooks_.on_early_escape = std::move(handler);
+  }
   /// Where the overlay pictures are (for the "__capture/" path of the scheme).
   void set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup);
 

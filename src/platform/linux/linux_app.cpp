@@ -175,6 +175,10 @@ int run() {
       post_to_main_loop([reply, envelope] { reply(envelope); });
     });
   });
+  p.shell->set_early_escape_handler([&p](const std::string& label) {
+    // Same path as the page's own Escape: the command queue, in order with everything else.
+    p.bridge->submit(Caller{label}, R"({"cmd":"cancel_capture","args":{}})", [](const std::string&) {});
+  });
   p.shell->set_capture_file_lookup([&p](const std::string& label) -> std::optional<std::string> {
     const auto records = p.app.capture_store.get();
     auto it = records.find(label);

@@ -97,6 +97,17 @@ WebWindow::WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWe
     if (w->hooks_.on_focus_change) w->hooks_.on_focus_change(w->label_, event->in != 0);
     return FALSE;
   };
+  if (overlay_) {
+    // Until the page listens to keys (it says so with the overlay-ready call), Escape is
+    // answered here so an early Escape still cancels the capture.
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                       auto* w = static_cast<WebWindow*>(self);
+                       if (event->keyval != GDK_KEY_Escape || !w->native_dim_ || !w->hooks_.on_early_escape) return FALSE;
+                       w->hooks_.on_early_escape(w->label_);
+                       return TRUE;
+                     }),
+                     this);
+  }
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_cb), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_cb), this);
 

@@ -19,6 +19,8 @@ struct WebWindowHooks {
   /// The window asked to be closed by the user; true = handled (hidden instead).
   std::function<bool(const std::string& label)> on_close_request;
   std::function<void(const std::string& label, bool focused)> on_focus_change;
+  /// Escape on an overlay whose page has not taken over yet.
+  std::function<void(const std::string& label)> on_early_escape;
 };
 
 class WebWindow {
