@@ -161,9 +161,20 @@ class Vorlek:
         return [w for w in self.windows(only_visible=True) if self.is_override_redirect(w)]
 
     def close_window(self, window):
-        """Asks the window manager to close the window (the close button)."""
-        self.desktop.run("xdotool", "windowactivate", "--sync", str(window))
-        self.desktop.key("alt+F4")
+        """What the close button does: a WM_DELETE_WINDOW request to the window."""
+        from Xlib import X, display as xdisplay
+        from Xlib.protocol import event
+        d = xdisplay.Display(self.desktop.display)
+        try:
+            target = d.create_resource_object("window", window)
+            protocols = d.intern_atom("WM_PROTOCOLS")
+            delete = d.intern_atom("WM_DELETE_WINDOW")
+            message = event.ClientMessage(window=target, client_type=protocols,
+                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            target.send_event(message, event_mask=X.NoEventMask)
+            d.flush()
+        finally:
+            d.close()
 
     def stop(self):
         if self.proc and self.proc.poll() is None:

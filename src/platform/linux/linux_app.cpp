@@ -115,10 +115,11 @@ int run() {
     return 1;
   }
   if (g_application_get_is_remote(G_APPLICATION(application))) {
-    // Another instance owns the name: it shows its main window; this launch ends.
-    g_application_activate(G_APPLICATION(application));
+    // Another instance owns the name: running a remote application asks it to show its main
+    // window (its "activate") and returns; this launch ends.
+    const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
     g_object_unref(application);
-    return 0;
+    return status;
   }
 
   auto program = std::make_unique<Program>();
