@@ -85,7 +85,7 @@ namespace {
 int64_t monotonic_ms() { return g_get_monotonic_time() / 1000; }
 }  // namespace
 
-Result<std::optional<std::string>> SecretServiceStore::lookup() {
+Result<std::optional<std::string>> SecretServiceStore::lookup_once() {
   if (monotonic_ms() < lookups_blocked_until_ms_.load()) return err(error_text(nullptr, true));
   PrivateLoop loop;
   CallState st{&loop};
@@ -106,7 +106,7 @@ Result<std::optional<std::string>> SecretServiceStore::lookup() {
   return std::optional<std::string>{std::string(password.get())};
 }
 
-Status SecretServiceStore::store(const std::string& secret) {
+Status SecretServiceStore::store_once(const std::string& secret) {
   PrivateLoop loop;
   CallState st{&loop};
   secret_password_store(
@@ -123,7 +123,7 @@ Status SecretServiceStore::store(const std::string& secret) {
   return {};
 }
 
-Status SecretServiceStore::clear() {
+Status SecretServiceStore::clear_once() {
   PrivateLoop loop;
   CallState st{&loop};
   secret_password_clear(
@@ -140,6 +140,31 @@ Status SecretServiceStore::clear() {
   if (in_time && service_absent(error.get())) return {};
   if (!in_time || error) return err(error_text(error.get(), !in_time));
   return {};
+}
+
+// libsecret keeps one connection to the service per process; when the keyring daemon restarts,
+// that connection's session is gone and every call fails until it is dropped. One retry on a
+// fresh connection covers it (a time-out is not retried: the keyring is waiting on a prompt).
+namespace {
+template <typename Call>
+auto with_reconnect(Call call) {
+  auto result = call();
+  if (!result.ok() && result.error().find("did not answer in time") == std::string::npos) {
+    secret_service_disconnect();
+    result = call();
+  }
+  return result;
+}
+}  // namespace
+
+Result<std::optional<std::string>> SecretServiceStore::lookup() {
+  return with_reconnect([this] { return lookup_once(); });
+}
+Status SecretServiceStore::store(const std::string& secret) {
+  return with_reconnect([&] { return store_once(secret); });
+}
+Status SecretServiceStore::clear() {
+  return with_reconnect([this] { return clear_once(); });
 }
 
 }  // namespace vorlek::linux_platform

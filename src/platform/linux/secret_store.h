@@ -18,6 +18,9 @@ class SecretServiceStore : public CredentialStore {
   Status clear() override;
 
  private:
+  Result<std::optional<std::string>> lookup_once();
+  Status store_once(const std::string& secret);
+  Status clear_once();
   std::chrono::milliseconds timeout_;
   // After a lookup ran out of time (a locked keyring waiting on a prompt), further lookups fail
   // at once for a while instead of stalling every settings read again.
