@@ -109,7 +109,8 @@ class Vorlek:
         settings.update(values)
         (self.config_dir / "settings.json").write_text(json.dumps(settings))
 
-    def start(self, wait_main=True):
+    def start(self, wait_main=True, **extra_env):
+        self.env.update(extra_env)
         self.log = open(self.log_path, "ab")
         self.proc = subprocess.Popen([BINARY], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         if wait_main:

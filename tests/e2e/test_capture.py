@@ -22,9 +22,9 @@ def scene(desktop, home):
     return shown
 
 
-def start_with(vorlek, **settings):
+def start_with(vorlek, extra_env=None, **settings):
     vorlek.write_settings(**settings)
-    vorlek.start()
+    vorlek.start(**(extra_env or {}))
     wait_until(lambda: "hotkey (yangi region) ro'yxatga olindi" in vorlek.log_text(), what="hotkeys registered")
 
 
@@ -47,8 +47,10 @@ def test_hotkey_opens_an_overlay_covering_the_monitor_with_the_exact_picture(vor
     wait_until(lambda: vorlek.is_viewable(main), what="main window restored")
 
 
-def test_quick_copy_puts_the_exact_crop_on_the_clipboard_and_in_the_history(vorlek, scene, home):
-    start_with(vorlek, capture_mode="region", quick_copy=True)
+@pytest.mark.parametrize("scale", ["1", "2"])
+def test_quick_copy_puts_the_exact_crop_on_the_clipboard_and_in_the_history(vorlek, scene, home, scale):
+    # At display scale 2 the page works in logical units and crops at picture resolution.
+    start_with(vorlek, {"GDK_SCALE": scale}, capture_mode="region", quick_copy=True)
     vorlek.desktop.key("super+shift+2")
     wait_overlay(vorlek)
     time.sleep(0.8)  # let the page take over the selection
@@ -82,3 +84,37 @@ def test_last_region_without_a_record_falls_back_to_a_selection(vorlek, scene):
     wait_overlay(vorlek)  # a forced selection, even in fullscreen mode
     vorlek.desktop.key("Escape")
     wait_until(lambda: not vorlek.overlays(), what="overlay closed")
+
+
+def test_a_large_crop_travels_whole(vorlek, desktop, home):
+    """A crop whose PNG is megabytes (noise) reaches the clipboard intact (the large-call path)."""
+    picture = home / "noise.png"
+    desktop.run("convert", "-size", "1920x1080", "xc:gray", "+noise", "Random", str(picture), check=True)
+    desktop.set_background(picture)
+    shown = home / "screen.png"
+    desktop.run("import", "-window", "root", "-depth", "8", str(shown), check=True)
+    start_with(vorlek, capture_mode="region", quick_copy=True)
+    vorlek.desktop.key("super+shift+2")
+    wait_overlay(vorlek)
+    time.sleep(1.0)
+    vorlek.desktop.drag(100, 100, 1300, 900)
+    wait_until(lambda: not vorlek.overlays(), timeout=20, what="overlays dismissed")
+    clip = home / "clip.png"
+    clip.write_bytes(wait_until(lambda: vorlek.desktop.clipboard_png(), what="clipboard PNG"))
+    assert len(clip.read_bytes()) > 1_000_000
+    expected = home / "expected.png"
+    desktop.run("convert", str(shown), "-crop", "1200x800+100+100", "+repage", str(expected), check=True)
+    assert same_pixels(desktop, clip, expected)
+
+
+def test_one_overlay_per_monitor_at_its_place(vorlek, desktop, scene):
+    # The output joins the left monitor, so exactly two monitors remain.
+    desktop.run("xrandr", "--setmonitor", "left", "960/254x1080/286+0+0", "screen", check=True)
+    desktop.run("xrandr", "--setmonitor", "right", "960/254x1080/286+960+0", "none", check=True)
+    start_with(vorlek, capture_mode="region")
+    vorlek.desktop.key("super+shift+2")
+    wait_until(lambda: len(vorlek.overlays()) == 2, timeout=15, what="two overlays")
+    assert sorted(vorlek.geometry(w) for w in vorlek.overlays()) == [(0, 0, 960, 1080), (960, 0, 960, 1080)]
+    assert (vorlek.cache_dir / "vorlek-cap-1.png").exists()
+    vorlek.desktop.key("Escape")
+    wait_until(lambda: not vorlek.overlays(), what="overlays closed")
