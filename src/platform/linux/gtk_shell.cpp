@@ -213,6 +213,11 @@ void GtkShell::close_all() {
   });
 }
 
+WebKitWebView* GtkShell::view_of(const std::string& label) {
+  WebWindow* w = find(label);
+  return w ? w->view() : nullptr;
+}
+
 void GtkShell::preload_overlays(size_t count) {
   run_on_main([&] {
     WebWindow* main = find("main");

@@ -55,6 +55,8 @@ class GtkShell : public WindowShell, public EventSink {
   bool restart_requested() const { return restart_requested_; }
   /// Closes every window (at the end of the run).
   void close_all();
+  /// The web view of a window (UI thread; benchmarks and tests drive pages through it).
+  WebKitWebView* view_of(const std::string& label);
   /// Creates `count` parked overlay windows ahead of the first capture.
   void preload_overlays(size_t count);
   /// The overlay page has painted: stop the native dim under it.

@@ -1,8 +1,16 @@
 #include "platform/linux/main_thread.h"
 
+#include <thread>
+
 namespace vorlek::linux_platform {
 
-bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+namespace {
+// The thread that runs main() runs GTK. Compared by identity: owning the main context is not
+// enough, since nobody owns it before the loop starts and after it ends (start-up, tear-down).
+const std::thread::id kMainThread = std::this_thread::get_id();
+}  // namespace
+
+bool on_main_thread() { return std::this_thread::get_id() == kMainThread; }
 
 bool post_to_main_loop(std::function<void()> task) {
   // Always queued, even from the main thread itself, so the caller finishes first.
