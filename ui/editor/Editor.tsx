@@ -21,6 +21,8 @@ export interface EditorProps {
   variant?: Variant;
   /** Overlay variant: toolbar below the picture (true) or above it (false). */
   toolbarBelow?: boolean;
+  /** Overlay variant: no room outside the picture, so the toolbar sits inside it at the bottom. */
+  toolbarInside?: boolean;
   onClose?: () => void;
 }
 
@@ -86,7 +88,7 @@ export function Editor(props: EditorProps) {
   }, []);
 
   const model = parts?.canvas.model;
-  const placement = variant === 'window' ? 'bottom' : toolbarBelow ? 'below' : 'above';
+  const placement = variant === 'window' || props.toolbarInside ? 'bottom' : toolbarBelow ? 'below' : 'above';
   const size = { width: `${props.displayW}px`, height: `${props.displayH}px` };
   const showObjectBar = model !== undefined && model.tool === 'select' && model.selection !== null;
 

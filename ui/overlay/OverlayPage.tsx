@@ -114,6 +114,7 @@ export function OverlayPage() {
               exportRatio={session.exportRatio}
               variant="overlay"
               toolbarBelow={session.toolbarBelow}
+              toolbarInside={session.toolbarInside}
               onClose={ctl.closeEditor}
             />
           </div>

@@ -30,6 +30,7 @@ export interface EditorSession {
   box: Rect;
   exportRatio: number;
   toolbarBelow: boolean;
+  toolbarInside: boolean;
 }
 
 export interface OverlayDeps {
@@ -354,6 +355,7 @@ export class OverlayController {
       box: layout.box,
       exportRatio: layout.exportRatio,
       toolbarBelow: layout.toolbarBelow,
+      toolbarInside: layout.toolbarInside,
     };
     this.fire('close_other_overlays', { keep: this.label });
     this.mode = 'edit';

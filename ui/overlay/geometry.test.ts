@@ -64,6 +64,12 @@ describe('scale and crop', () => {
     });
     expect(editorLayout({ left: 0, top: 100, width: 100, height: 370 }, 200, VIEW).toolbarBelow).toBe(false);
   });
+
+  test('a box with no room below or above keeps its toolbar inside', () => {
+    expect(editorLayout({ left: 0, top: 100, width: 100, height: 370 }, 100, VIEW).toolbarInside).toBe(false);
+    expect(editorLayout({ left: 0, top: 0, width: 100, height: VIEW.height }, 100, VIEW).toolbarInside).toBe(true);
+    expect(editorLayout({ left: 0, top: 0, width: 100, height: 50 }, 100, VIEW).toolbarInside).toBe(false);
+  });
 });
 
 describe('window picking', () => {

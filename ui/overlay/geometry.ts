@@ -160,12 +160,18 @@ export function magnifierPlacement(pointer: Point, viewport: Size): Point {
   return { x, y };
 }
 
+/** Space the toolbar needs above the box (its height and gap). */
+const TOOLBAR_ROOM_ABOVE = 70;
+
 /** Where the embedded editor goes and how it exports. */
 export function editorLayout(r: Rect, cropWidth: number, viewport: Size) {
   return {
     box: { ...r },
     exportRatio: cropWidth / r.width,
     toolbarBelow: r.top + r.height + 130 < viewport.height,
+    // With room neither below nor above (a selection as tall as the screen), the toolbar goes
+    // inside the box instead of off-screen.
+    toolbarInside: !(r.top + r.height + 130 < viewport.height) && r.top < TOOLBAR_ROOM_ABOVE,
   };
 }
 

@@ -351,8 +351,9 @@ describe('automatic commits', () => {
     const p = await open({ settings: { capture_mode: 'fullscreen' } });
     await expect.poll(() => callsOf(p, 'set_last_region')).toEqual([{ region: region(0, 0, 800, 600) }]);
     expect(await editorBox(p)).toEqual({ x: 0, y: 0, width: 800, height: 600 });
+    // No room outside a full-screen box: the toolbar sits inside it, on screen.
     const bar = await settled(p, '[role="toolbar"]');
-    expect(Math.round(bar.y + bar.height)).toBe(-10);
+    expect(Math.round(bar.y + bar.height)).toBe(600 - 18);
   });
 
   test('capture mode "fullscreen" with force_select waits for a selection', async () => {
