@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 failed=()
 
 echo "== C++ tests (ctest)"
-(cd "$build" && ctest --output-on-failure -j2) || failed+=("ctest")
+(cd "$build" && ctest --output-on-failure -j2 --timeout 600) || failed+=("ctest")
 
 echo "== page unit tests (vitest)"
 (cd ui && npx vitest run) || failed+=("page unit tests")

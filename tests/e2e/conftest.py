@@ -50,11 +50,12 @@ class Desktop:
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK" in self.run("xprop", "-root").stdout, what="openbox")
         self.background = None
 
-    def run(self, *args, check=False, **kw):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, check=check, **kw)
+    def run(self, *args, check=False, timeout=30, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, check=check,
+                              timeout=timeout, **kw)
 
-    def run_bytes(self, *args):
-        return subprocess.run(list(args), env=self.env, capture_output=True).stdout
+    def run_bytes(self, *args, timeout=30):
+        return subprocess.run(list(args), env=self.env, capture_output=True, timeout=timeout).stdout
 
     def set_background(self, picture: Path):
         """Paints a picture on the root window (and keeps the painter alive until teardown)."""
