@@ -118,3 +118,18 @@ def test_one_overlay_per_monitor_at_its_place(vorlek, desktop, scene):
     assert (vorlek.cache_dir / "vorlek-cap-1.png").exists()
     vorlek.desktop.key("Escape")
     wait_until(lambda: not vorlek.overlays(), what="overlays closed")
+
+
+def test_cancel_event_reaches_the_hidden_main_page(vorlek, scene):
+    """The main window is closed (hidden) before the capture, so the core has nothing to restore:
+    only the main page, on "vorlek://cancelled", brings its window back."""
+    start_with(vorlek, capture_mode="region")
+    main = vorlek.main_window()
+    time.sleep(1.0)  # the page has subscribed
+    vorlek.close_window(main)
+    wait_until(lambda: not vorlek.is_viewable(main), what="main window hidden")
+    vorlek.desktop.key("super+shift+2")
+    wait_overlay(vorlek)
+    vorlek.desktop.key("Escape")
+    wait_until(lambda: not vorlek.overlays(), what="overlay closed")
+    wait_until(lambda: vorlek.is_viewable(main), what="main window shown by its page")

@@ -35,11 +35,10 @@ std::string quote_exec_arg(const std::string& arg) {
 }
 }  // namespace
 
-XdgAutostart::XdgAutostart() = default;
+XdgAutostart::XdgAutostart(fs::path config_dir)
+    : config_dir_(config_dir.empty() ? fs::path(g_get_user_config_dir()) : std::move(config_dir)) {}
 
-fs::path XdgAutostart::entry_path() const {
-  return fs::path(g_get_user_config_dir()) / "autostart" / (std::string(kAppId) + ".desktop");
-}
+fs::path XdgAutostart::entry_path() const { return config_dir_ / "autostart" / (std::string(kAppId) + ".desktop"); }
 
 Status XdgAutostart::enable() {
   std::error_code ec;
