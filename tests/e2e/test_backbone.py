@@ -51,3 +51,16 @@ def test_invalid_settings_start_with_defaults(vorlek):
     wait_until(lambda: background_pixel(vorlek, main).startswith("#0c0b0a"), timeout=15, what="dark background")
     time.sleep(0.2)
     assert (vorlek.config_dir / "settings.json").read_text() == "{ not json", "a damaged file stays untouched"
+
+
+def test_single_instance_without_a_session_bus(vorlek):
+    """No usable bus: a per-user socket still makes a second launch show the running instance."""
+    vorlek.write_settings()
+    vorlek.start(DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")
+    main = vorlek.main_window()
+    vorlek.close_window(main)
+    wait_until(lambda: not vorlek.is_viewable(main), what="main window hidden")
+    second = vorlek.launch_again()
+    assert second.returncode == 0
+    wait_until(lambda: vorlek.is_viewable(main), what="main window shown again")
+    assert vorlek.proc.poll() is None
