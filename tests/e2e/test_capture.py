@@ -133,3 +133,43 @@ def test_cancel_event_reaches_the_hidden_main_page(vorlek, scene):
     vorlek.desktop.key("Escape")
     wait_until(lambda: not vorlek.overlays(), what="overlay closed")
     wait_until(lambda: vorlek.is_viewable(main), what="main window shown by its page")
+
+
+def test_last_region_overlay_commits_and_copies_by_itself(vorlek, scene, home):
+    """Quick copy off: the last-region hotkey opens one overlay whose page commits the remembered
+    region at once, copies it and opens the editor over it."""
+    vorlek.config_dir.mkdir(parents=True, exist_ok=True)
+    (vorlek.config_dir / "last_region.json").write_text(
+        '{"label":"overlay-0","x":500,"y":350,"width":240,"height":160,"phys_width":1920,"phys_height":1080}')
+    start_with(vorlek, capture_mode="region", quick_copy=False)
+    vorlek.desktop.key("super+shift+1")
+    wait_until(lambda: len(vorlek.overlays()) == 1, timeout=15, what="one overlay")
+    clip = home / "clip.png"
+    clip.write_bytes(wait_until(lambda: vorlek.desktop.clipboard_png(), timeout=15, what="auto copy"))
+    expected = home / "expected.png"
+    vorlek.desktop.run("convert", str(scene), "-crop", "240x160+500+350", "+repage", str(expected), check=True)
+    assert same_pixels(vorlek.desktop, clip, expected)
+    vorlek.desktop.key("Escape")  # the editor closes the capture
+    wait_until(lambda: not vorlek.overlays(), what="overlay closed")
+
+
+def test_overlay_covers_the_monitor_and_takes_keys_without_a_window_manager(home):
+    from conftest import Desktop, Vorlek
+    bare = Desktop(window_manager=False)
+    app = Vorlek(bare, home)
+    try:
+        picture = home / "plain.png"
+        bare.run("convert", "-size", "1920x1080", "gradient:#202020-#e0e0e0", str(picture), check=True)
+        bare.set_background(picture)
+        app.write_settings(capture_mode="region")
+        app.start()
+        wait_until(lambda: "hotkey (yangi region) ro'yxatga olindi" in app.log_text(), what="hotkeys")
+        bare.key("super+shift+2")
+        overlay = wait_until(lambda: app.overlays(), timeout=15, what="overlay")[0]
+        assert app.geometry(overlay) == (0, 0, 1920, 1080)
+        time.sleep(0.5)
+        bare.key("Escape")
+        wait_until(lambda: not app.overlays(), what="overlay closed by Escape")
+    finally:
+        app.stop()
+        bare.stop()
