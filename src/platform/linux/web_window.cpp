@@ -200,6 +200,8 @@ void WebWindow::show() {
 void WebWindow::hide() {
   release_input();
   gtk_widget_hide(GTK_WIDGET(window_));
+  // Send the unmap now: a capture may pause this thread before the loop would flush it.
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
 }
 
 void WebWindow::focus() {
