@@ -115,16 +115,25 @@ Status do_capture_core(App& app, bool force_select) {
   if (monitors->empty()) return err("monitor topilmadi");
   const fs::path cache = cache_dir(app);
 
+  const bool overlay_path = !(mode == "fullscreen" && !force_select);
   std::vector<OverlayEntry> entries;
   for (size_t i = 0; i < monitors->size(); ++i) {
     const MonitorInfo& m = (*monitors)[i];
     auto picture = capture_monitor_with_retry(app, m, i);
     if (!picture) return err(picture.error());
-    const fs::path scratch = cache / scratch_file_name(i);
-    if (auto st = write_scratch_png(scratch, *picture); !st) return err(fmt::format("saqlash: {}", st.error()));
-    MonitorCapture record{path_to_text(scratch), m.x, m.y, m.width, m.height, m.scale,
-                          picture->width,         picture->height, force_select, false};
+    MonitorCapture record{path_to_text(cache / scratch_file_name(i)), m.x, m.y, m.width, m.height, m.scale,
+                          picture->width, picture->height, force_select, false};
     entries.push_back({overlay_label(i), record, std::make_shared<const RgbaImage>(std::move(picture.value()))});
+  }
+  // The frozen pictures go on screen now; saving them for the pages follows.
+  if (overlay_path)
+    for (const auto& e : entries) app.shell->present_backdrop(overlay_window_spec(e));
+  for (const auto& e : entries) {
+    if (auto st = write_scratch_png(e.record.png_path, *e.picture); !st) {
+      if (overlay_path)
+        for (const auto& shown : entries) app.shell->withdraw_backdrop(shown.label);
+      return err(fmt::format("saqlash: {}", st.error()));
+    }
   }
 
   if (mode == "fullscreen" && !force_select) {
@@ -152,22 +161,27 @@ Status do_capture_core(App& app, bool force_select) {
   return {};
 }
 
+WindowSpec overlay_window_spec(const OverlayEntry& e) {
+  WindowSpec spec;
+  spec.label = e.label;
+  spec.title = "Vorlek";
+  spec.page = "overlay.html";
+  spec.x = static_cast<double>(e.record.x);
+  spec.y = static_cast<double>(e.record.y);
+  spec.width = static_cast<double>(e.record.width);
+  spec.height = static_cast<double>(e.record.height);
+  spec.decorations = false;
+  spec.resizable = false;
+  spec.always_on_top = true;
+  spec.shadow = false;
+  spec.visible = false;
+  spec.backdrop = e.picture;
+  return spec;
+}
+
 void create_overlay_windows(App& app, const std::vector<OverlayEntry>& entries) {
   for (const auto& e : entries) {
-    WindowSpec spec;
-    spec.label = e.label;
-    spec.title = "Vorlek";
-    spec.page = "overlay.html";
-    spec.x = static_cast<double>(e.record.x);
-    spec.y = static_cast<double>(e.record.y);
-    spec.width = static_cast<double>(e.record.width);
-    spec.height = static_cast<double>(e.record.height);
-    spec.decorations = false;
-    spec.resizable = false;
-    spec.always_on_top = true;
-    spec.shadow = false;
-    spec.visible = false;
-    spec.backdrop = e.picture;
+    const WindowSpec spec = overlay_window_spec(e);
     if (auto st = app.shell->create_window(spec); !st) {
       app.log(fmt::format("overlay oyna: {}", st.error()));
       continue;

@@ -35,6 +35,7 @@ struct OverlayEntry {
   std::shared_ptr<const RgbaImage> picture;
 };
 void create_overlay_windows(App& app, const std::vector<OverlayEntry>& entries);
+WindowSpec overlay_window_spec(const OverlayEntry& entry);
 
 void close_overlays(App& app);
 void close_other_overlays(App& app, const std::string& keep);

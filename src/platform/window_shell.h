@@ -48,6 +48,12 @@ class WindowShell {
   virtual Status center(const std::string& label) = 0;
   /// From now on the user's close request hides the window instead of closing it.
   virtual Status set_hide_on_close(const std::string& label) = 0;
+  /// Puts an overlay's frozen picture on screen ahead of its window (while the picture is still
+  /// being saved for the page). The window itself comes with create_window; a shell without such
+  /// a fast path ignores this. Returns at once.
+  virtual void present_backdrop(const WindowSpec& spec) {}
+  /// Takes a presented picture away again when its capture failed.
+  virtual void withdraw_backdrop(const std::string& label) {}
   /// Runs `task` on the UI thread later; fails when the loop no longer runs.
   virtual Status post_to_main(std::function<void()> task) = 0;
   virtual void exit(int status) = 0;

@@ -136,10 +136,13 @@ class Vorlek:
         return None
 
     def wait_main_window(self, timeout=20):
-        return wait_until(lambda: self.main_window() if self.main_window() and self.is_viewable(self.main_window()) else None,
-                          timeout=timeout, what="main window")
+        def shown():
+            window = self.main_window()
+            return window if window and self.is_viewable(window) else None
+        return wait_until(shown, timeout=timeout, what="main window")
 
     def info(self, window):
+        assert window, "no window"  # xwininfo without a valid id would wait for a click
         return self.desktop.run("xwininfo", "-id", str(window)).stdout
 
     def is_viewable(self, window):
@@ -161,6 +164,17 @@ class Vorlek:
 
     def overlays(self):
         return [w for w in self.windows(only_visible=True) if self.is_override_redirect(w)]
+
+    def close_and_wait_hidden(self, window, attempts=3):
+        """Closes like the close button and waits until the window is off screen. A request sent
+        while the window manager is still taking the new window over can be lost: ask again."""
+        for _ in range(attempts):
+            self.close_window(window)
+            try:
+                return wait_until(lambda: not self.is_viewable(window), timeout=3, what="window hidden")
+            except AssertionError:
+                continue
+        raise AssertionError("the window did not hide on close")
 
     def close_window(self, window):
         """What the close button does: a WM_DELETE_WINDOW request to the window."""

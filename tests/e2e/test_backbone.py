@@ -18,8 +18,7 @@ def test_close_hides_and_second_launch_shows_the_same_instance(vorlek):
     vorlek.write_settings()
     vorlek.start()
     main = vorlek.main_window()
-    vorlek.close_window(main)
-    wait_until(lambda: not vorlek.is_viewable(main), what="main window hidden")
+    vorlek.close_and_wait_hidden(main)
     assert vorlek.proc.poll() is None, "closing the main window must not end the program"
 
     second = vorlek.launch_again()
@@ -58,8 +57,7 @@ def test_single_instance_without_a_session_bus(vorlek):
     vorlek.write_settings()
     vorlek.start(DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")
     main = vorlek.main_window()
-    vorlek.close_window(main)
-    wait_until(lambda: not vorlek.is_viewable(main), what="main window hidden")
+    vorlek.close_and_wait_hidden(main)
     second = vorlek.launch_again()
     assert second.returncode == 0
     wait_until(lambda: vorlek.is_viewable(main), what="main window shown again")

@@ -126,8 +126,7 @@ def test_cancel_event_reaches_the_hidden_main_page(vorlek, scene):
     start_with(vorlek, capture_mode="region")
     main = vorlek.main_window()
     time.sleep(1.0)  # the page has subscribed
-    vorlek.close_window(main)
-    wait_until(lambda: not vorlek.is_viewable(main), what="main window hidden")
+    vorlek.close_and_wait_hidden(main)
     vorlek.desktop.key("super+shift+2")
     wait_overlay(vorlek)
     vorlek.desktop.key("Escape")

@@ -218,26 +218,43 @@ WebKitWebView* GtkShell::view_of(const std::string& label) {
   return w ? w->view() : nullptr;
 }
 
+WebWindow* GtkShell::parked_overlay(const std::string& label) {
+  if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) return it->second.get();
+  WebWindow* main = find("main");
+  WindowSpec spec;
+  spec.label = label;
+  spec.title = "Vorlek";
+  spec.page = "overlay.html";
+  spec.decorations = false;
+  spec.resizable = false;
+  spec.always_on_top = true;
+  spec.shadow = false;
+  spec.visible = false;
+  auto window = std::make_unique<WebWindow>(spec, context_, main ? main->view() : nullptr, hooks_, "about:blank");
+  gtk_window_set_application(window->window(), application_);
+  return (parked_overlays_[label] = std::move(window)).get();
+}
+
 void GtkShell::preload_overlays(size_t count) {
   run_on_main([&] {
-    WebWindow* main = find("main");
     for (size_t i = 0; i < count; ++i) {
       const std::string label = "overlay-" + std::to_string(i);
-      if (find(label) || parked_overlays_.count(label)) continue;
-      WindowSpec spec;
-      spec.label = label;
-      spec.title = "Vorlek";
-      spec.page = "overlay.html";
-      spec.decorations = false;
-      spec.resizable = false;
-      spec.always_on_top = true;
-      spec.shadow = false;
-      spec.visible = false;
-      auto window = std::make_unique<WebWindow>(spec, context_, main ? main->view() : nullptr, hooks_, "about:blank");
-      gtk_window_set_application(window->window(), application_);
-      parked_overlays_[label] = std::move(window);
+      if (!find(label)) parked_overlay(label);
     }
     return 0;
+  });
+}
+
+void GtkShell::present_backdrop(const WindowSpec& spec) {
+  post_to_main_loop([this, spec] {
+    if (find(spec.label)) return;  // an overlay of an earlier capture still holds the label
+    parked_overlay(spec.label)->present(spec);
+  });
+}
+
+void GtkShell::withdraw_backdrop(const std::string& label) {
+  post_to_main_loop([this, label] {
+    if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) it->second->park();
   });
 }
 

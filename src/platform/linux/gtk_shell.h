@@ -44,6 +44,8 @@ class GtkShell : public WindowShell, public EventSink {
   Status set_position(const std::string& label, double x, double y) override;
   Status center(const std::string& label) override;
   Status set_hide_on_close(const std::string& label) override;
+  void present_backdrop(const WindowSpec& spec) override;
+  void withdraw_backdrop(const std::string& label) override;
   Status post_to_main(std::function<void()> task) override;
   void exit(int status) override;
   void restart() override;
@@ -64,6 +66,7 @@ class GtkShell : public WindowShell, public EventSink {
 
  private:
   WebWindow* find(const std::string& label);  // UI thread only
+  WebWindow* parked_overlay(const std::string& label);  // UI thread only; created when missing
   Status with_window(const std::string& label, const std::function<void(WebWindow&)>& op);
   static std::string event_script(const std::string& event, const std::string& payload_json);
 

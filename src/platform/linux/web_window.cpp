@@ -152,6 +152,7 @@ void WebWindow::evaluate(const std::string& script) {
 }
 
 void WebWindow::set_backdrop(std::shared_ptr<const RgbaImage> picture) {
+  backdrop_source_ = picture.get();
   if (backdrop_) {
     cairo_surface_destroy(backdrop_);
     backdrop_ = nullptr;
@@ -216,13 +217,23 @@ void WebWindow::park() {
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
-void WebWindow::reuse(const WindowSpec& spec, const std::string& start_url) {
+void WebWindow::present(const WindowSpec& spec) {
   native_dim_ = true;
   const int w = static_cast<int>(spec.width), h = static_cast<int>(spec.height);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
   if (spec.x && spec.y) gtk_window_move(window_, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
-  set_backdrop(spec.backdrop);
+  if (spec.backdrop.get() != backdrop_source_) set_backdrop(spec.backdrop);
+  show();
+}
+
+void WebWindow::reuse(const WindowSpec& spec, const std::string& start_url) {
+  const bool presented = gtk_widget_get_visible(GTK_WIDGET(window_)) && spec.backdrop.get() == backdrop_source_;
+  if (!presented) {
+    WindowSpec hidden = spec;
+    present(hidden);
+    if (!spec.visible) hide();
+  }
   webkit_web_view_load_uri(view_, start_url.c_str());
   if (spec.visible) show();
 }

@@ -43,6 +43,8 @@ class WebWindow {
   void focus();
   /// Overlays stay resident between captures: parked = hidden, picture dropped, page blank.
   void park();
+  /// Shows a parked overlay's frozen picture (with the dim) before its page is loaded.
+  void present(const WindowSpec& spec);
   /// Takes a parked overlay into a new capture: geometry, picture, a fresh page.
   void reuse(const WindowSpec& spec, const std::string& start_url);
   /// The dim painted with the native picture until the page has taken over.
@@ -61,6 +63,7 @@ class WebWindow {
   WebKitWebView* view_ = nullptr;
   GtkWidget* backdrop_area_ = nullptr;
   cairo_surface_t* backdrop_ = nullptr;
+  const RgbaImage* backdrop_source_ = nullptr;  // which picture backdrop_ was made from (identity only)
   WebWindowHooks hooks_;
   bool grabbed_ = false;
   bool native_dim_ = true;
