@@ -1,0 +1,213 @@
+"""Capture latency: from the trigger to the overlay's dimmed picture on screen, seen from outside
+(root pixels turn into one uniform darkening of the picture at every watched point). Vorlek is
+triggered by its hotkey through `xdotool key`, with its main window closed (the usual case) and
+open (it is hidden first); Flameshot by spawning `flameshot gui` with its daemon running. The
+contenders take turns in a rotating order on the same screen, each capture cancelled with Escape.
+
+Usage: capture_latency.py [--runs N] [--sizes 1920x1080,3840x2160] [--snapshot]"""
+import argparse
+import re
+import statistics
+import subprocess
+import time
+
+import flameshot_peer
+from desktop_setup import (WATCH_POINTS, close_main_window, exit_cleanly_on_sigterm, pointer_out_of_the_way,
+                           remove_home, resident_vorlek, scene_desktop, temp_home, timed_run,
+                           viewable_main_window, wait_until)
+from figures import OUT, Report, ms
+from screen_probe import ScreenProbe, dimmed, same
+
+TARGETS = {"1920x1080": 0.240, "3840x2160": 0.500}
+PEER_SHARE = 0.5  # at most this fraction of Flameshot's time
+OVERLAY_TIMEOUT = 15
+AFTER_CANCEL = 1.0  # the main window may come back this long after the overlay closes
+STAGE_LINE = re.compile(r"\d+(\.\d+)?\s?ms\b")
+FAILURES = OUT / "failures"
+
+CLOSED, OPEN, PEER = "vorlek", "vorlek, main window open", "flameshot"
+
+
+class Watch:
+    def __init__(self, probe, points, baseline):
+        self.probe, self.points, self.baseline = probe, points, baseline
+        self.last = baseline
+
+    def is_dimmed(self):
+        self.last = self.probe.pixels(self.points)
+        return dimmed(self.baseline, self.last)
+
+    def is_clear(self):
+        self.last = self.probe.pixels(self.points)
+        return same(self.baseline, self.last)
+
+
+def capture_once(desktop, watch, trigger, snapshot=None):
+    """Seconds from trigger() to a steady dimmed overlay (None if none came), and whether the
+    screen returned to the picture after Escape. A failed run leaves a picture of the screen."""
+    start = time.monotonic()
+    trigger()
+    seen = watch.probe.wait(watch.is_dimmed, OVERLAY_TIMEOUT, since=start)
+    steady = seen is not None and (time.sleep(0.25) or watch.is_dimmed())
+    if not steady:
+        snapshot = snapshot or FAILURES / f"no-overlay-{watch.probe.width}-{time.strftime('%H%M%S')}.png"
+    if snapshot:
+        snapshot.parent.mkdir(parents=True, exist_ok=True)
+        desktop.run("import", "-window", "root", str(snapshot))
+    desktop.key("Escape")
+    cleared = watch.probe.wait(watch.is_clear, 10)
+    return (seen if steady else None), cleared is not None
+
+
+def close_main_again(app):
+    """Keeps the main window closed between captures; True when it had come back."""
+    if not viewable_main_window(app):
+        return False
+    close_main_window(app)
+    time.sleep(0.5)
+    return True
+
+
+def open_main(app):
+    """Brings the main window back the way a user does: launching the program again."""
+    if not viewable_main_window(app):
+        app.launch_again()
+        wait_until(lambda: viewable_main_window(app), what="main window shown")
+        time.sleep(1.0)
+
+
+class Contenders:
+    """One capture of each kind, each preparing its own starting state."""
+
+    def __init__(self, desktop, app, peer, watch, report):
+        self.desktop, self.app, self.peer, self.watch, self.report = desktop, app, peer, watch, report
+        self.reshown = 0
+
+    def names(self):
+        return [CLOSED, OPEN] + ([PEER] if self.peer else [])
+
+    def run(self, who, snapshot=None):
+        if who == PEER:
+            elapsed, cleared = capture_once(self.desktop, self.watch, self.peer.open_gui, snapshot)
+            self.peer.end_gui()
+            return elapsed, cleared
+        if who == CLOSED:
+            close_main_again(self.app)
+        else:
+            open_main(self.app)
+        keys = []
+        trigger = lambda: keys.append(subprocess.Popen(["xdotool", "key", "super+shift+2"], env=self.desktop.env))
+        elapsed, cleared = capture_once(self.desktop, self.watch, trigger, snapshot)
+        for k in keys:
+            k.wait()
+        time.sleep(AFTER_CANCEL)
+        if who == CLOSED and viewable_main_window(self.app):
+            self.reshown += 1
+        if elapsed is None:
+            presses = self.app.log_text().count("bosildi: Pressed")
+            self.report.line(f"  {who}: {presses} hotkey presses logged so far; last log lines:")
+            for line in [l for l in self.app.log_text().splitlines() if "CONSOLE" not in l][-4:]:
+                self.report.line(f"    {line}")
+        return elapsed, cleared
+
+
+def print_results(report, size, contenders, results, first, runs, xdotool_cost, app):
+    report.line(f"{size}  (watching {len(contenders.watch.points)} points; {runs} runs each after one "
+                f"first capture kept apart)")
+    for who in contenders.names():
+        report.line(f"  {who:25s} trigger -> overlay painted: {ms(results[who])}")
+        if who in first:
+            report.line(f"  {'':25s} first capture after start:  {first[who] * 1000:.0f} ms")
+        report.keep(f"capture.{size}.{who}", results[who])
+    v, f = results[CLOSED], results.get(PEER)
+    if v and f:
+        ratio = statistics.median(v) / statistics.median(f)
+        report.line(f"  ratio vorlek/flameshot (medians): {ratio:.2f}   (target <= {PEER_SHARE:.2f})")
+        report.data["figures"][f"capture.{size}.ratio"] = ratio
+    target = TARGETS.get(size)
+    if v and target:
+        verdict = "meets" if statistics.median(v) <= target else "misses"
+        report.line(f"  target <= {target * 1000:.0f} ms (main window closed): {verdict} it")
+    if contenders.reshown:
+        report.line(f"  note: after {contenders.reshown} of {runs + 1} cancelled captures started with the main "
+                    f"window closed, the main window came back (closed again before the next run)")
+    report.line(f"  (Vorlek's figures include starting xdotool: `xdotool key` takes "
+                f"{statistics.median(xdotool_cost) * 1000:.0f} ms wall here; Flameshot's include starting "
+                f"the `flameshot gui` client)")
+    stage_lines = [l for l in app.log_text().splitlines() if "CONSOLE" not in l and STAGE_LINE.search(l)]
+    if not stage_lines:
+        report.line("  stage timings: the program logs none; skipped")
+    else:
+        report.line("  the program's own timing lines (last 10):")
+        for line in stage_lines[-10:]:
+            report.line(f"    {line}")
+    report.line()
+
+
+def measure_size(size, runs, report, snapshot):
+    home = temp_home("vorlek-bench-cap-")
+    desktop = app = peer = probe = None
+    try:
+        desktop = scene_desktop(size, home)
+        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=False)
+        if flameshot_peer.available():
+            peer = flameshot_peer.FlameshotPeer(desktop, home / "flameshot").start()
+        probe = ScreenProbe(desktop.display)
+        pointer_out_of_the_way(desktop, probe.width)
+        time.sleep(0.3)
+        points = probe.bright_points(WATCH_POINTS)
+        watch = Watch(probe, points, probe.pixels(points))
+        contenders = Contenders(desktop, app, peer, watch, report)
+
+        xdotool_cost = [timed_run(desktop, "xdotool", "key", "shift") for _ in range(3)]
+        names = contenders.names()
+        results = {who: [] for who in names}
+        first = {}
+        for i in range(runs + 1):
+            order = names[i % len(names):] + names[:i % len(names)]
+            for who in order:
+                shot = home / f"{who.replace(' ', '-').replace(',', '')}-{size}.png" if (snapshot and i == 1) else None
+                elapsed, cleared = contenders.run(who, shot)
+                if shot:
+                    report.line(f"  snapshot of the {who} overlay: {shot}")
+                if elapsed is None:
+                    report.line(f"  {who}: run {i} saw no steady dimmed overlay (last pixels {watch.last})")
+                elif i == 0:
+                    first[who] = elapsed
+                else:
+                    results[who].append(elapsed)
+                if not cleared:
+                    report.line(f"  {who}: the screen did not return to the picture after Escape")
+                    time.sleep(2)
+                time.sleep(0.6)
+        if not peer:
+            report.line("  flameshot is not installed: no peer figures")
+        print_results(report, size, contenders, results, first, runs, xdotool_cost, app)
+    finally:
+        if probe:
+            probe.close()
+        for thing in (peer, app, desktop):
+            if thing:
+                thing.stop()
+        if not snapshot:
+            remove_home(home)
+
+
+def main():
+    exit_cleanly_on_sigterm()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=6)
+    parser.add_argument("--sizes", default="1920x1080,3840x2160")
+    parser.add_argument("--snapshot", action="store_true", help="keep a picture of each overlay (and the folder)")
+    args = parser.parse_args()
+    report = Report("capture-latency")
+    report.line("== Capture: trigger -> overlay painted (the dimmed picture seen on the root window)")
+    try:
+        for size in args.sizes.split(","):
+            measure_size(size, args.runs, report, args.snapshot)
+    finally:
+        report.close()
+
+
+if __name__ == "__main__":
+    main()

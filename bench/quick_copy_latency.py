@@ -1,0 +1,158 @@
+"""Quick copy: from the drag's button release to a PNG readable with
+`xclip -selection clipboard -t image/png -o`, for a fixed 800x600 selection. Vorlek runs with
+quick_copy on (release = accept); Flameshot's path is its gui, the same drag, then Ctrl+C, timed
+both from the release and from the Ctrl+C. The clipboard is left without an owner before each run,
+so the first PNG that reads back is the new one.
+
+Usage: quick_copy_latency.py [--runs N] [--sizes 1920x1080,3840x2160]"""
+import argparse
+import statistics
+import subprocess
+import time
+
+from capture_latency import Watch, close_main_again
+from desktop_setup import (WATCH_POINTS, exit_cleanly_on_sigterm, pointer_out_of_the_way, remove_home,
+                           resident_vorlek, scene_desktop, temp_home)
+from figures import Report, ms
+import flameshot_peer
+from screen_probe import POLL, ScreenProbe
+
+SELECTION = (400, 250, 1200, 850)  # screen pixels, the same at every size
+OVERLAY_TIMEOUT = 15
+CLIPBOARD_TIMEOUT = 20
+SETTLE = 0.8  # after the overlay is painted, before the drag: the page takes over the pointer
+
+
+def drag_until_release(desktop, x0, y0, x1, y1, steps=12):
+    """Presses at (x0, y0), moves in spaced steps (quicker moves do not register as a selection)
+    and releases at (x1, y1); returns the time right after the release was sent."""
+    desktop.run("xdotool", "mousemove", str(x0), str(y0), check=True)
+    time.sleep(0.05)
+    desktop.run("xdotool", "mousedown", "1", check=True)
+    for i in range(1, steps + 1):
+        desktop.run("xdotool", "mousemove", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps),
+                    check=True)
+        time.sleep(0.02)
+    desktop.run("xdotool", "mouseup", "1", check=True)
+    return time.monotonic()
+
+
+def png_width(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or len(data) < 24:
+        return 0
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+def wait_clipboard_png(desktop, probe, since, min_width):
+    """Seconds from `since` until xclip reads a PNG at least min_width wide (None on timeout),
+    and the PNG's size. xclip only runs once the clipboard has an owner."""
+    end = time.monotonic() + CLIPBOARD_TIMEOUT
+    while time.monotonic() < end:
+        if probe.clipboard_owner() != 0:
+            try:
+                data = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                                      env=desktop.env, capture_output=True, timeout=10).stdout
+            except subprocess.TimeoutExpired:
+                data = b""
+            size = png_width(data)
+            if size and size[0] >= min_width:
+                return time.monotonic() - since, size
+        time.sleep(POLL)
+    return None, None
+
+
+def measure_size(size, runs, report):
+    home = temp_home("vorlek-bench-copy-")
+    desktop = app = peer = probe = None
+    try:
+        desktop = scene_desktop(size, home)
+        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=True)
+        if flameshot_peer.available():
+            peer = flameshot_peer.FlameshotPeer(desktop, home / "flameshot").start()
+        probe = ScreenProbe(desktop.display)
+        pointer_out_of_the_way(desktop, probe.width)
+        time.sleep(0.3)
+        points = probe.bright_points(WATCH_POINTS)
+        watch = Watch(probe, points, probe.pixels(points))
+        x0, y0, x1, y1 = SELECTION
+        min_width = (x1 - x0) - 2
+
+        results = {"vorlek": [], "flameshot": [], "flameshot-from-ctrl-c": []}
+        sizes = {}
+        for i in range(runs):
+            order = ["vorlek", "flameshot"] if i % 2 == 0 else ["flameshot", "vorlek"]
+            if not peer:
+                order = ["vorlek"]
+            for who in order:
+                probe.clear_clipboard()
+                pointer_out_of_the_way(desktop, probe.width)
+                if who == "vorlek":
+                    desktop.key("super+shift+2")
+                else:
+                    peer.open_gui()
+                if probe.wait(watch.is_dimmed, OVERLAY_TIMEOUT) is None:
+                    report.line(f"  {who}: run {i} no overlay appeared")
+                    desktop.key("Escape")
+                    if who == "flameshot":
+                        peer.end_gui()
+                    continue
+                time.sleep(SETTLE)
+                released = drag_until_release(desktop, x0, y0, x1, y1)
+                if who == "flameshot":
+                    desktop.key("ctrl+c")
+                    copied = time.monotonic()
+                elapsed, png = wait_clipboard_png(desktop, probe, released, min_width)
+                if elapsed is None:
+                    report.line(f"  {who}: run {i} no PNG on the clipboard within {CLIPBOARD_TIMEOUT} s")
+                    desktop.key("Escape")
+                else:
+                    results[who].append(elapsed)
+                    sizes[who] = png
+                    if who == "flameshot":
+                        results["flameshot-from-ctrl-c"].append(elapsed - (copied - released))
+                probe.wait(watch.is_clear, 10)
+                if who == "flameshot":
+                    peer.end_gui()
+                else:
+                    time.sleep(1.0)
+                    close_main_again(app)
+                time.sleep(0.6)
+
+        report.line(f"{size}  (selection {x1 - x0}x{y1 - y0} at {x0},{y0}; PNG sizes read back: "
+                    + ", ".join(f"{k} {v[0]}x{v[1]}" for k, v in sizes.items()) + ")")
+        report.line(f"  vorlek    release -> PNG readable:            {ms(results['vorlek'])}")
+        report.line(f"  flameshot release -> Ctrl+C -> PNG readable:  {ms(results['flameshot'])}")
+        report.line(f"  flameshot Ctrl+C -> PNG readable:             {ms(results['flameshot-from-ctrl-c'])}")
+        for key, values in results.items():
+            report.keep(f"quick_copy.{size}.{key}", values)
+        v, f = results["vorlek"], results["flameshot-from-ctrl-c"]
+        if v and f:
+            report.line(f"  ratio vorlek (from release) / flameshot (from Ctrl+C), medians: "
+                        f"{statistics.median(v) / statistics.median(f):.2f}")
+        report.line()
+    finally:
+        if probe:
+            probe.close()
+        for thing in (peer, app, desktop):
+            if thing:
+                thing.stop()
+        remove_home(home)
+
+
+def main():
+    exit_cleanly_on_sigterm()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default="1920x1080,3840x2160")
+    args = parser.parse_args()
+    report = Report("quick-copy-latency")
+    report.line("== Quick copy: button release -> PNG readable through xclip")
+    try:
+        for size in args.sizes.split(","):
+            measure_size(size, args.runs, report)
+    finally:
+        report.close()
+
+
+if __name__ == "__main__":
+    main()

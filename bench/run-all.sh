@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Every benchmark in turn, inside a private session bus; each starts and stops its own Xvfb and
+# processes. Prints figures (asserts nothing) and keeps them under bench/out: <name>.txt and
+# <name>.json, with each benchmark's diagnostics in <name>.log.
+# Usage, from the repository root after a build: bash bench/run-all.sh [build-dir]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+out=bench/out
+
+if [ -z "${VORLEK_BENCH_SESSION:-}" ]; then
+  mkdir -p "$out"
+  # Services the bus starts write to the bus's output: keep that away from the figures (fd 3).
+  VORLEK_BENCH_SESSION=1 exec 3>&1 dbus-run-session -- bash "$0" "$build" >"$out/session.log" 2>&1
+fi
+
+say() { printf '%s\n' "$*" >&3; }
+
+if [ ! -x "$build/vorlek" ]; then
+  say "no program at $build/vorlek: build first (make build)"
+  exit 1
+fi
+export VORLEK_BINARY="$PWD/$build/vorlek"
+export PYTHONDONTWRITEBYTECODE=1
+
+# A throw-away unlocked keyring, as in the end-to-end tests, so no prompt can block a start.
+keyring_home="$(mktemp -d)"
+XDG_DATA_HOME="$keyring_home" bash -c 'echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1' || true
+
+# name, time limit in seconds, command. A limit sends SIGTERM to the benchmark alone, which then
+# stops what it started.
+run() {
+  local name=$1 limit=$2
+  shift 2
+  say ""
+  say "---- $name   ($(date '+%H:%M:%S'), load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  local begin=$SECONDS
+  timeout --foreground -k 20 "$limit" "$@" >&3 2>"$out/$name.log"
+  local status=$?
+  [ $status -eq 124 ] && say "$name: stopped at its ${limit} s limit"
+  [ $status -ne 0 ] && [ $status -ne 124 ] && say "$name: failed with status $status (see $out/$name.log)"
+  say "($name took $((SECONDS - begin)) s)"
+}
+
+say "Vorlek benchmarks — $(date '+%Y-%m-%d %H:%M'), $(nproc) cores, commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
+say "flameshot: $(flameshot --version 2>/dev/null | head -1 || echo 'not installed')"
+start=$SECONDS
+
+run grab-convert 120 bash bench/capture-bench.sh "$build"
+run capture-latency 240 /usr/bin/python3 bench/capture_latency.py
+run quick-copy-latency 240 /usr/bin/python3 bench/quick_copy_latency.py
+run startup-time 120 /usr/bin/python3 bench/startup_time.py
+run idle-memory 180 /usr/bin/python3 bench/idle_memory.py
+if [ -d ui/node_modules/playwright-core ] && [ -f ui/dist/editor.html ]; then
+  run editor-render 120 node bench/editor-render.mjs
+else
+  say "editor-render: skipped (needs ui/node_modules and ui/dist)"
+fi
+
+say ""
+say "All benchmarks took $((SECONDS - start)) s. Figures: $out/*.txt and $out/*.json"
+rm -rf "$keyring_home"
