@@ -47,6 +47,7 @@ say "flameshot: $(flameshot --version 2>/dev/null | head -1 || echo 'not install
 start=$SECONDS
 
 run grab-convert 120 bash bench/capture-bench.sh "$build"
+run bridge 180 bash -c "cmake --build '$build' --target bridge_bench >/dev/null && tests/with-xvfb.sh '$build/bridge_bench'"
 run capture-latency 240 /usr/bin/python3 bench/capture_latency.py
 run quick-copy-latency 240 /usr/bin/python3 bench/quick_copy_latency.py
 run startup-time 120 /usr/bin/python3 bench/startup_time.py
