@@ -14,7 +14,17 @@ GtkShell::GtkShell(GtkApplication* application) : application_(application) {
   // restarts) and one registration of the app scheme.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", web_data_dir().c_str(), "base-cache-directory", web_cache_dir().c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  // A capture's pages (a full-resolution picture and its copies) make the web process grow by
+  // hundreds of megabytes; past a modest limit WebKit frees its caches and collects garbage, so
+  // the idle program shrinks back towards its size before the capture.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 160);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 2.0);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                             "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   routes_.label_of = [this](WebKitWebView* view) -> std::string {
