@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every benchmark in turn, inside a private session bus; each starts and stops its own Xvfb and
-# processes. Prints figures (asserts nothing) and keeps them under bench/out: <name>.txt and
-# <name>.json, with each benchmark's diagnostics in <name>.log.
+# processes. Prints figures (asserts nothing) and keeps them under bench/out: the whole printout
+# in run-all.txt, per benchmark <name>.txt and <name>.json where it writes them, diagnostics in
+# <name>.log.
 # Usage, from the repository root after a build: bash bench/run-all.sh [build-dir]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,8 @@ if [ -z "${VORLEK_BENCH_SESSION:-}" ]; then
   VORLEK_BENCH_SESSION=1 exec 3>&1 dbus-run-session -- bash "$0" "$build" >"$out/session.log" 2>&1
 fi
 
-say() { printf '%s\n' "$*" >&3; }
+: >"$out/run-all.txt"
+say() { printf '%s\n' "$*" | tee -a "$out/run-all.txt" >&3; }
 
 if [ ! -x "$build/vorlek" ]; then
   say "no program at $build/vorlek: build first (make build)"
@@ -35,8 +37,8 @@ run() {
   say ""
   say "---- $name   ($(date '+%H:%M:%S'), load average $(cut -d' ' -f1-3 /proc/loadavg))"
   local begin=$SECONDS
-  timeout --foreground -k 20 "$limit" "$@" >&3 2>"$out/$name.log"
-  local status=$?
+  timeout --foreground -k 20 "$limit" "$@" 2>"$out/$name.log" | tee -a "$out/run-all.txt" >&3
+  local status=${PIPESTATUS[0]}
   [ $status -eq 124 ] && say "$name: stopped at its ${limit} s limit"
   [ $status -ne 0 ] && [ $status -ne 124 ] && say "$name: failed with status $status (see $out/$name.log)"
   say "($name took $((SECONDS - begin)) s)"
@@ -59,5 +61,5 @@ else
 fi
 
 say ""
-say "All benchmarks took $((SECONDS - start)) s. Figures: $out/*.txt and $out/*.json"
+say "All benchmarks took $((SECONDS - start)) s. Figures: $out/run-all.txt, $out/*.json"
 rm -rf "$keyring_home"
