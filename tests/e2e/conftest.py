@@ -225,6 +225,20 @@ def vorlek(desktop, home):
     app.stop()
 
 
+@pytest.fixture
+def scene(desktop, home):
+    """A known, non-uniform picture on the root window."""
+    picture = home / "scene.png"
+    desktop.run("convert", "-size", "1920x1080", "gradient:#c03020-#2040e0", "-fill", "#20d060",
+                "-draw", "rectangle 400,300 900,700", "-fill", "#ffffff", "-draw", "circle 1400,500 1500,500",
+                str(picture), check=True)
+    desktop.set_background(picture)
+    # What is on screen is the reference (the X server may reduce colours of the painted file).
+    shown = home / "screen.png"
+    desktop.run("import", "-window", "root", "-depth", "8", str(shown), check=True)
+    return shown
+
+
 def same_pixels(desktop: Desktop, a: Path, b: Path) -> bool:
     """True when two pictures have identical pixels (ImageMagick's absolute-error count is 0)."""
     result = desktop.run("compare", "-metric", "AE", str(a), str(b), "null:")

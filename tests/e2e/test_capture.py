@@ -1,25 +1,10 @@
 """Captures in the real program: the new-region hotkey, overlays, quick copy to the clipboard
 and the history, cancel, and the last-region quick path."""
 import time
-from pathlib import Path
 
 import pytest
 
 from conftest import png_size, same_pixels, wait_until
-
-
-@pytest.fixture
-def scene(desktop, home):
-    """A known, non-uniform picture on the root window."""
-    picture = home / "scene.png"
-    desktop.run("convert", "-size", "1920x1080", "gradient:#c03020-#2040e0", "-fill", "#20d060",
-                "-draw", "rectangle 400,300 900,700", "-fill", "#ffffff", "-draw", "circle 1400,500 1500,500",
-                str(picture), check=True)
-    desktop.set_background(picture)
-    # What is on screen is the reference (the X server may reduce colours of the painted file).
-    shown = home / "screen.png"
-    desktop.run("import", "-window", "root", "-depth", "8", str(shown), check=True)
-    return shown
 
 
 def start_with(vorlek, extra_env=None, **settings):

@@ -19,8 +19,8 @@ GtkShell::GtkShell(GtkApplication* application) : application_(application) {
   // the idle program shrinks back towards its size before the capture.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, 160);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);  // before the lower one
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
-  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
   webkit_memory_pressure_settings_set_poll_interval(pressure, 2.0);
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                              "memory-pressure-settings", pressure, nullptr));
@@ -83,8 +83,7 @@ Status GtkShell::create_window(const WindowSpec& spec) {
       windows_[spec.label] = std::move(window);
       return {};
     }
-    WebKitWebView* related = nullptr;
-    if (WebWindow* main = find("main"); main && spec.label != "main") related = main->view();
+    WebKitWebView* related = related_view_for(spec.label);
     auto window = std::make_unique<WebWindow>(spec, context_, related, hooks_, url);
     gtk_window_set_application(window->window(), application_);
     windows_[spec.label] = std::move(window);
@@ -228,9 +227,25 @@ WebKitWebView* GtkShell::view_of(const std::string& label) {
   return w ? w->view() : nullptr;
 }
 
+WebKitWebView* GtkShell::related_view_for(const std::string& label) {
+  // Views share a web process to save memory, but composited views (overlays) and plain ones
+  // must not share one: overlays share among themselves, every other window with the main one.
+  if (label.rfind("overlay-", 0) == 0) {
+    for (auto& [l, w] : parked_overlays_)
+      if (l != label) return w->view();
+    for (auto& [l, w] : windows_)
+      if (w->is_overlay() && l != label) return w->view();
+    return nullptr;
+  }
+  // The editor holds a whole picture and its canvases: its own process keeps a crash or its
+  // memory away from the main window.
+  if (label == "editor") return nullptr;
+  WebWindow* main = find("main");
+  return main && label != "main" ? main->view() : nullptr;
+}
+
 WebWindow* GtkShell::parked_overlay(const std::string& label) {
   if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) return it->second.get();
-  WebWindow* main = find("main");
   WindowSpec spec;
   spec.label = label;
   spec.title = "Vorlek";
@@ -240,7 +255,7 @@ WebWindow* GtkShell::parked_overlay(const std::string& label) {
   spec.always_on_top = true;
   spec.shadow = false;
   spec.visible = false;
-  auto window = std::make_unique<WebWindow>(spec, context_, main ? main->view() : nullptr, hooks_, "about:blank");
+  auto window = std::make_unique<WebWindow>(spec, context_, related_view_for(label), hooks_, "about:blank");
   gtk_window_set_application(window->window(), application_);
   return (parked_overlays_[label] = std::move(window)).get();
 }

@@ -67,6 +67,7 @@ class GtkShell : public WindowShell, public EventSink {
  private:
   WebWindow* find(const std::string& label);  // UI thread only
   WebWindow* parked_overlay(const std::string& label);  // UI thread only; created when missing
+  WebKitWebView* related_view_for(const std::string& label);  // UI thread only
   Status with_window(const std::string& label, const std::function<void(WebWindow&)>& op);
   static std::string event_script(const std::string& event, const std::string& payload_json);
 
