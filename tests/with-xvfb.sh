@@ -4,12 +4,13 @@
 set -u
 size=1920x1080
 if [ "${1:-}" = "--size" ]; then size=$2; shift 2; fi
-for n in $(seq 90 140); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=$n; break; }
-done
-Xvfb ":$disp" -screen 0 "${size}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+numfile=$(mktemp)
+# The server picks a free display number itself and writes it to its standard output.
+Xvfb -displayfd 1 -screen 0 "${size}x24" -noreset -nolisten tcp >"$numfile" 2>/dev/null &
 xpid=$!
-for _ in $(seq 1 100); do [ -e /tmp/.X11-unix/X$disp ] && break; sleep 0.05; done
+for _ in $(seq 1 200); do [ -s "$numfile" ] && break; sleep 0.05; done
+disp=$(head -n1 "$numfile")
+rm -f "$numfile"
 DISPLAY=":$disp" "$@"
 rc=$?
 kill "$xpid" 2>/dev/null

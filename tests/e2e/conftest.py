@@ -25,22 +25,20 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def free_display():
-    for n in range(150, 250):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise RuntimeError("no free display number")
-
-
 class Desktop:
     """Xvfb (-noreset, so a picture put on the root stays) with openbox."""
 
     def __init__(self, size="1920x1080", window_manager=True):
-        self.number = free_display()
-        self.display = f":{self.number}"
+        # The server picks a free display number itself (-displayfd), so test runs side by side
+        # never share a server.
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{size}x24", "-noreset", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-noreset", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.number = int(numbers.readline().strip())
+        self.display = f":{self.number}"
         wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{self.number}"), what="Xvfb")
         self.env = dict(os.environ, DISPLAY=self.display)
         self.wm = None

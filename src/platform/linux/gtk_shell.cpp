@@ -260,16 +260,6 @@ WebWindow* GtkShell::parked_overlay(const std::string& label) {
   return (parked_overlays_[label] = std::move(window)).get();
 }
 
-void GtkShell::preload_overlays(size_t count) {
-  run_on_main([&] {
-    for (size_t i = 0; i < count; ++i) {
-      const std::string label = "overlay-" + std::to_string(i);
-      if (!find(label)) parked_overlay(label);
-    }
-    return 0;
-  });
-}
-
 void GtkShell::present_backdrop(const WindowSpec& spec) {
   post_to_main_loop([this, spec] {
     if (find(spec.label)) return;  // an overlay of an earlier capture still holds the label

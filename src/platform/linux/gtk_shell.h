@@ -59,8 +59,6 @@ class GtkShell : public WindowShell, public EventSink {
   void close_all();
   /// The web view of a window (UI thread; benchmarks and tests drive pages through it).
   WebKitWebView* view_of(const std::string& label);
-  /// Creates `count` parked overlay windows ahead of the first capture.
-  void preload_overlays(size_t count);
   /// The overlay page has painted: stop the native dim under it.
   Status overlay_ready(const std::string& label);
 

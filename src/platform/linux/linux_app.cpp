@@ -70,8 +70,8 @@ void on_first_activation(GtkApplication* application, Program& p) {
   }
   // Commands are answered only once the set-up step is done.
   p.bridge->start();
-  // Overlay windows are built ahead of the first capture, so a capture only shows them.
-  if (auto monitors = p.screen->monitors(); monitors) p.shell->preload_overlays(monitors->size());
+  // Overlay windows are built by the first capture (its picture is painted natively at once) and
+  // then stay resident; building them at start would cost idle memory for a web process.
 }
 
 RgbaImage load_app_icon() {
