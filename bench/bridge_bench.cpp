@@ -119,13 +119,13 @@ int main() {
                            });
                          });
                      bench->bridge->start();
-                     WindowSpec spec;
-                     spec.label = "main";
-                     spec.title = "bench";
-                     spec.page = "index.html";
-                     spec.width = 680;
-                     spec.height = 580;
-                     (void)bench->shell->create_window(spec);
+                     WindowSpec props;
+                     props.label = "main";
+                     props.title = "bench";
+                     props.page = "index.html";
+                     props.width = 680;
+                     props.height = 580;
+                     (void)bench->shell->create_window(props);
                      // Give the page time to load before driving it.
                      g_timeout_add(2000, +[](gpointer d) -> gboolean {
                        run_page(static_cast<Bench*>(d));

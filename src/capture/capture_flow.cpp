@@ -162,32 +162,32 @@ Status do_capture_core(App& app, bool force_select) {
 }
 
 WindowSpec overlay_window_spec(const OverlayEntry& e) {
-  WindowSpec spec;
-  spec.label = e.label;
-  spec.title = "Vorlek";
-  spec.page = "overlay.html";
-  spec.x = static_cast<double>(e.record.x);
-  spec.y = static_cast<double>(e.record.y);
-  spec.width = static_cast<double>(e.record.width);
-  spec.height = static_cast<double>(e.record.height);
-  spec.decorations = false;
-  spec.resizable = false;
-  spec.always_on_top = true;
-  spec.shadow = false;
-  spec.visible = false;
-  spec.backdrop = e.picture;
-  return spec;
+  WindowSpec props;
+  props.label = e.label;
+  props.title = "Vorlek";
+  props.page = "overlay.html";
+  props.x = static_cast<double>(e.record.x);
+  props.y = static_cast<double>(e.record.y);
+  props.width = static_cast<double>(e.record.width);
+  props.height = static_cast<double>(e.record.height);
+  props.decorations = false;
+  props.resizable = false;
+  props.always_on_top = true;
+  props.shadow = false;
+  props.visible = false;
+  props.backdrop = e.picture;
+  return props;
 }
 
 void create_overlay_windows(App& app, const std::vector<OverlayEntry>& entries) {
   for (const auto& e : entries) {
-    const WindowSpec spec = overlay_window_spec(e);
-    if (auto st = app.shell->create_window(spec); !st) {
+    const WindowSpec props = overlay_window_spec(e);
+    if (auto st = app.shell->create_window(props); !st) {
       app.log(fmt::format("overlay oyna: {}", st.error()));
       continue;
     }
-    (void)app.shell->set_position(e.label, spec.x.value(), spec.y.value());
-    (void)app.shell->set_size(e.label, spec.width, spec.height);
+    (void)app.shell->set_position(e.label, props.x.value(), props.y.value());
+    (void)app.shell->set_size(e.label, props.width, props.height);
     (void)app.shell->show(e.label);
     (void)app.shell->focus(e.label);
   }

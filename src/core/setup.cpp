@@ -8,19 +8,19 @@
 namespace vorlek {
 
 WindowSpec main_window_spec() {
-  WindowSpec spec;
-  spec.label = "main";
-  spec.title = "Vorlek";
-  spec.page = "index.html";
-  spec.width = 680;
-  spec.height = 580;
-  spec.min_width = 420;
-  spec.min_height = 360;
-  spec.center = true;
-  spec.resizable = true;
-  spec.decorations = true;
-  spec.visible = true;
-  return spec;
+  WindowSpec props;
+  props.label = "main";
+  props.title = "Vorlek";
+  props.page = "index.html";
+  props.width = 680;
+  props.height = 580;
+  props.min_width = 420;
+  props.min_height = 360;
+  props.center = true;
+  props.resizable = true;
+  props.decorations = true;
+  props.visible = true;
+  return props;
 }
 
 Status run_setup_step(App& app) {

@@ -37,13 +37,13 @@ void on_tray_menu_item(App& app, const std::string& id) {
 
 Status build_tray(App& app) {
   if (!app.tray) return err("tray: no tray service");
-  TraySpec spec;
-  spec.icon = app.app_icon;
-  spec.tooltip = "Vorlek";
-  spec.items = {{"show", "Oynani ko'rsatish"}, {"capture", "Vorlek ol"}, {"quit", "Chiqish"}};
-  spec.on_activate = [&app] { show_main_window(app); };
-  spec.on_menu_item = [&app](const std::string& id) { on_tray_menu_item(app, id); };
-  return app.tray->build(std::move(spec));
+  TraySpec props;
+  props.icon = app.app_icon;
+  props.tooltip = "Vorlek";
+  props.items = {{"show", "Oynani ko'rsatish"}, {"capture", "Vorlek ol"}, {"quit", "Chiqish"}};
+  props.on_activate = [&app] { show_main_window(app); };
+  props.on_menu_item = [&app](const std::string& id) { on_tray_menu_item(app, id); };
+  return app.tray->build(std::move(props));
 }
 
 }  // namespace vorlek

@@ -17,15 +17,15 @@ Status open_editor_window(App& app, const std::string& path) {
     app.emit_to("editor", "vorlek://editor-reload");
     return {};
   }
-  WindowSpec spec;
-  spec.label = "editor";
-  spec.title = "Vorlek — Muharrir";
-  spec.page = "editor.html";
-  spec.width = 1000;
-  spec.height = 720;
-  spec.min_width = 480;
-  spec.min_height = 360;
-  if (auto st = app.shell->create_window(spec); !st) return err(fmt::format("muharrir oyna: {}", st.error()));
+  WindowSpec props;
+  props.label = "editor";
+  props.title = "Vorlek — Muharrir";
+  props.page = "editor.html";
+  props.width = 1000;
+  props.height = 720;
+  props.min_width = 480;
+  props.min_height = 360;
+  if (auto st = app.shell->create_window(props); !st) return err(fmt::format("muharrir oyna: {}", st.error()));
   return {};
 }
 

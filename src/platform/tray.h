@@ -26,7 +26,7 @@ class TrayService {
  public:
   virtual ~TrayService() = default;
   /// Creates the icon; fails when no tray form can be shown at all.
-  virtual Status build(TraySpec spec) = 0;
+  virtual Status build(TraySpec props) = 0;
   /// Sends whatever is still queued to the tray host (before the process exits).
   virtual void flush() = 0;
 };

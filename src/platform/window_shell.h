@@ -34,7 +34,7 @@ struct WindowSpec {
 class WindowShell {
  public:
   virtual ~WindowShell() = default;
-  virtual Status create_window(const WindowSpec& spec) = 0;
+  virtual Status create_window(const WindowSpec& props) = 0;
   virtual bool exists(const std::string& label) = 0;
   virtual std::vector<std::string> labels() = 0;
   virtual Status show(const std::string& label) = 0;
@@ -51,7 +51,7 @@ class WindowShell {
   /// Puts an overlay's frozen picture on screen ahead of its window (while the picture is still
   /// being saved for the page). The window itself comes with create_window; a shell without such
   /// a fast path ignores this. Returns at once.
-  virtual void present_backdrop(const WindowSpec& spec) {}
+  virtual void present_backdrop(const WindowSpec& props) {}
   /// Takes a presented picture away again when its capture failed.
   virtual void withdraw_backdrop(const std::string& label) {}
   /// Runs `task` on the UI thread later; fails when the loop no longer runs.

@@ -76,7 +76,7 @@ TEST(EditorWindow, OpenReuseAndLoad) {
   ASSERT_TRUE(write_file(file, std::string(png.begin(), png.end())).ok());
 
   ASSERT_TRUE(open_editor_window(t.app, file.string()).ok());
-  EXPECT_EQ(t.shell.windows["editor"].spec.title, "Vorlek — Muharrir");
+  EXPECT_EQ(t.shell.windows["editor"].props.title, "Vorlek — Muharrir");
   auto image = get_editor_image(t.app);
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image->width, 9u);

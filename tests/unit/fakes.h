@@ -20,7 +20,7 @@ namespace vorlek::testing {
 
 struct FakeShell : WindowShell {
   struct Win {
-    WindowSpec spec;
+    WindowSpec props;
     bool visible = false;
   };
   std::map<std::string, Win> windows;
@@ -28,10 +28,10 @@ struct FakeShell : WindowShell {
   std::set<std::string> refuse_create;
   bool restarted = false;
 
-  Status create_window(const WindowSpec& spec) override {
-    if (windows.count(spec.label) || refuse_create.count(spec.label)) return err("a window with this label exists");
-    windows[spec.label] = Win{spec, spec.visible};
-    ops.push_back("create " + spec.label);
+  Status create_window(const WindowSpec& props) override {
+    if (windows.count(props.label) || refuse_create.count(props.label)) return err("a window with this label exists");
+    windows[props.label] = Win{props, props.visible};
+    ops.push_back("create " + props.label);
     return {};
   }
   bool exists(const std::string& l) override { return windows.count(l) != 0; }

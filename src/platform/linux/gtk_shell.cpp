@@ -71,22 +71,22 @@ Status GtkShell::with_window(const std::string& label, const std::function<void(
   });
 }
 
-Status GtkShell::create_window(const WindowSpec& spec) {
+Status GtkShell::create_window(const WindowSpec& props) {
   if (quitting_) return err("the event loop has ended");
   return run_on_main([&]() -> Status {
-    if (find(spec.label)) return err(fmt::format("a window with label `{}` already exists", spec.label));
-    const std::string url = std::string(kAppOrigin) + spec.page;
-    if (auto parked = parked_overlays_.find(spec.label); parked != parked_overlays_.end()) {
+    if (find(props.label)) return err(fmt::format("a window with label `{}` already exists", props.label));
+    const std::string url = std::string(kAppOrigin) + props.page;
+    if (auto parked = parked_overlays_.find(props.label); parked != parked_overlays_.end()) {
       auto window = std::move(parked->second);
       parked_overlays_.erase(parked);
-      window->reuse(spec, url);
-      windows_[spec.label] = std::move(window);
+      window->reuse(props, url);
+      windows_[props.label] = std::move(window);
       return {};
     }
-    WebKitWebView* related = related_view_for(spec.label);
-    auto window = std::make_unique<WebWindow>(spec, context_, related, hooks_, url);
+    WebKitWebView* related = related_view_for(props.label);
+    auto window = std::make_unique<WebWindow>(props, context_, related, hooks_, url);
     gtk_window_set_application(window->window(), application_);
-    windows_[spec.label] = std::move(window);
+    windows_[props.label] = std::move(window);
     return {};
   });
 }
@@ -246,24 +246,24 @@ WebKitWebView* GtkShell::related_view_for(const std::string& label) {
 
 WebWindow* GtkShell::parked_overlay(const std::string& label) {
   if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) return it->second.get();
-  WindowSpec spec;
-  spec.label = label;
-  spec.title = "Vorlek";
-  spec.page = "overlay.html";
-  spec.decorations = false;
-  spec.resizable = false;
-  spec.always_on_top = true;
-  spec.shadow = false;
-  spec.visible = false;
-  auto window = std::make_unique<WebWindow>(spec, context_, related_view_for(label), hooks_, "about:blank");
+  WindowSpec props;
+  props.label = label;
+  props.title = "Vorlek";
+  props.page = "overlay.html";
+  props.decorations = false;
+  props.resizable = false;
+  props.always_on_top = true;
+  props.shadow = false;
+  props.visible = false;
+  auto window = std::make_unique<WebWindow>(props, context_, related_view_for(label), hooks_, "about:blank");
   gtk_window_set_application(window->window(), application_);
   return (parked_overlays_[label] = std::move(window)).get();
 }
 
-void GtkShell::present_backdrop(const WindowSpec& spec) {
-  post_to_main_loop([this, spec] {
-    if (find(spec.label)) return;  // an overlay of an earlier capture still holds the label
-    parked_overlay(spec.label)->present(spec);
+void GtkShell::present_backdrop(const WindowSpec& props) {
+  post_to_main_loop([this, props] {
+    if (find(props.label)) return;  // an overlay of an earlier capture still holds the label
+    parked_overlay(props.label)->present(props);
   });
 }
 

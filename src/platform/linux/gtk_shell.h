@@ -31,7 +31,7 @@ class GtkShell : public WindowShell, public EventSink {
   /// Where the overlay pictures are (for the "__capture/" path of the scheme).
   void set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup);
 
-  Status create_window(const WindowSpec& spec) override;
+  Status create_window(const WindowSpec& props) override;
   bool exists(const std::string& label) override;
   std::vector<std::string> labels() override;
   Status show(const std::string& label) override;
@@ -44,7 +44,7 @@ class GtkShell : public WindowShell, public EventSink {
   Status set_position(const std::string& label, double x, double y) override;
   Status center(const std::string& label) override;
   Status set_hide_on_close(const std::string& label) override;
-  void present_backdrop(const WindowSpec& spec) override;
+  void present_backdrop(const WindowSpec& props) override;
   void withdraw_backdrop(const std::string& label) override;
   Status post_to_main(std::function<void()> task) override;
   void exit(int status) override;

@@ -41,25 +41,25 @@ LinuxTray::~LinuxTray() {
   dbus_menu_.reset();
 }
 
-Status LinuxTray::build(TraySpec spec) {
+Status LinuxTray::build(TraySpec props) {
   if (built_) return err("tray: already built");
-  const RgbaImage& icon = spec.icon;
+  const RgbaImage& icon = props.icon;
   if (icon.pixels.size() != size_t{icon.width} * icon.height * 4) {
     return err("tray: icon of " + std::to_string(icon.width) + "x" + std::to_string(icon.height) + " has " +
                std::to_string(icon.pixels.size()) + " bytes");
   }
-  spec_ = std::move(spec);
+  props_ = std::move(props);
   on_menu_item_ = [this](const std::string& id) {
-    if (spec_.on_menu_item) spec_.on_menu_item(id);
+    if (props_.on_menu_item) props_.on_menu_item(id);
   };
 
   std::string item_failure;
   if (bus_) {
-    dbus_menu_ = std::make_unique<DbusTrayMenu>(kMenuPath, spec_.items, &on_menu_item_);
-    StatusNotifierLook look{kAppId, kProductName, spec_.tooltip, spec_.icon, kMenuPath};
+    dbus_menu_ = std::make_unique<DbusTrayMenu>(kMenuPath, props_.items, &on_menu_item_);
+    StatusNotifierLook look{kAppId, kProductName, props_.tooltip, props_.icon, kMenuPath};
     StatusNotifierHandlers handlers;
     handlers.on_activate = [this] {
-      if (spec_.on_activate) spec_.on_activate();
+      if (props_.on_activate) props_.on_activate();
     };
     handlers.on_context_menu = [this](int x, int y) {
       if (TrayPopupMenu* menu = ensure_popup_menu()) menu->popup_at(x, y);
@@ -130,7 +130,7 @@ void LinuxTray::on_watcher_vanished() {
 bool LinuxTray::show_status_icon() {
   if (!have_display()) return false;
   if (!status_icon_) {
-    status_icon_ = std::make_unique<XembedTrayIcon>(spec_.icon, spec_.tooltip, &spec_.on_activate,
+    status_icon_ = std::make_unique<XembedTrayIcon>(props_.icon, props_.tooltip, &props_.on_activate,
                                                     ensure_popup_menu());
   }
   status_icon_->set_visible(true);
@@ -143,7 +143,7 @@ void LinuxTray::hide_status_icon() {
 }
 
 TrayPopupMenu* LinuxTray::ensure_popup_menu() {
-  if (!popup_menu_ && have_display()) popup_menu_ = std::make_unique<TrayPopupMenu>(spec_.items, &on_menu_item_);
+  if (!popup_menu_ && have_display()) popup_menu_ = std::make_unique<TrayPopupMenu>(props_.items, &on_menu_item_);
   return popup_menu_.get();
 }
 

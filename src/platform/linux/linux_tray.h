@@ -28,7 +28,7 @@ class LinuxTray final : public TrayService {
   LinuxTray(const LinuxTray&) = delete;
   LinuxTray& operator=(const LinuxTray&) = delete;
 
-  Status build(TraySpec spec) override;
+  Status build(TraySpec props) override;
   void flush() override;
 
   /// The form shown now (StatusNotifier only once the watcher accepted the item).
@@ -46,7 +46,7 @@ class LinuxTray final : public TrayService {
   TrayPopupMenu* ensure_popup_menu();
 
   GRef<GDBusConnection> bus_;
-  TraySpec spec_;
+  TraySpec props_;
   std::function<void(const std::string&)> on_menu_item_;
   bool built_ = false;
   TrayForm form_ = TrayForm::None;

@@ -20,26 +20,26 @@ void rgba_to_cairo_rgb24(const uint8_t* src, uint8_t* dst_row, size_t pixels) {
 
 }  // namespace
 
-WebWindow::WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWebView* related,
+WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitWebView* related,
                      const WebWindowHooks& hooks, const std::string& start_url)
-    : label_(spec.label), overlay_(spec.label.rfind("overlay-", 0) == 0), hooks_(hooks) {
+    : label_(props.label), overlay_(props.label.rfind("overlay-", 0) == 0), hooks_(hooks) {
   // Overlays bypass the window manager (override-redirect), so they cover panels and docks on
   // any desktop, with or without a window manager; they take the keyboard by a grab.
   window_ = GTK_WINDOW(gtk_window_new(overlay_ ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window_, spec.title.c_str());
-  gtk_window_set_decorated(window_, spec.decorations);
-  gtk_window_set_resizable(window_, spec.resizable);
-  gtk_window_set_keep_above(window_, spec.always_on_top);
-  gtk_window_set_default_size(window_, static_cast<int>(spec.width), static_cast<int>(spec.height));
-  if (overlay_) gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(spec.width), static_cast<int>(spec.height));
-  if (spec.min_width || spec.min_height) {
+  gtk_window_set_title(window_, props.title.c_str());
+  gtk_window_set_decorated(window_, props.decorations);
+  gtk_window_set_resizable(window_, props.resizable);
+  gtk_window_set_keep_above(window_, props.always_on_top);
+  gtk_window_set_default_size(window_, static_cast<int>(props.width), static_cast<int>(props.height));
+  if (overlay_) gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(props.width), static_cast<int>(props.height));
+  if (props.min_width || props.min_height) {
     GdkGeometry hints{};
-    hints.min_width = static_cast<int>(spec.min_width.value_or(0));
-    hints.min_height = static_cast<int>(spec.min_height.value_or(0));
+    hints.min_width = static_cast<int>(props.min_width.value_or(0));
+    hints.min_height = static_cast<int>(props.min_height.value_or(0));
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  if (spec.x && spec.y) gtk_window_move(window_, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
-  if (spec.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  if (props.x && props.y) gtk_window_move(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+  if (props.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 
   auto ucm = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), "vorlek", nullptr);
@@ -111,9 +111,9 @@ WebWindow::WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWe
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_cb), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_cb), this);
 
-  if (spec.backdrop) set_backdrop(spec.backdrop);
+  if (props.backdrop) set_backdrop(props.backdrop);
   webkit_web_view_load_uri(view_, start_url.c_str());
-  if (spec.visible) show();
+  if (props.visible) show();
 }
 
 gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -217,25 +217,25 @@ void WebWindow::park() {
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
-void WebWindow::present(const WindowSpec& spec) {
+void WebWindow::present(const WindowSpec& props) {
   native_dim_ = true;
-  const int w = static_cast<int>(spec.width), h = static_cast<int>(spec.height);
+  const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
-  if (spec.x && spec.y) gtk_window_move(window_, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
-  if (spec.backdrop.get() != backdrop_source_) set_backdrop(spec.backdrop);
+  if (props.x && props.y) gtk_window_move(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+  if (props.backdrop.get() != backdrop_source_) set_backdrop(props.backdrop);
   show();
 }
 
-void WebWindow::reuse(const WindowSpec& spec, const std::string& start_url) {
-  const bool presented = gtk_widget_get_visible(GTK_WIDGET(window_)) && spec.backdrop.get() == backdrop_source_;
+void WebWindow::reuse(const WindowSpec& props, const std::string& start_url) {
+  const bool presented = gtk_widget_get_visible(GTK_WIDGET(window_)) && props.backdrop.get() == backdrop_source_;
   if (!presented) {
-    WindowSpec hidden = spec;
+    WindowSpec hidden = props;
     present(hidden);
-    if (!spec.visible) hide();
+    if (!props.visible) hide();
   }
   webkit_web_view_load_uri(view_, start_url.c_str());
-  if (spec.visible) show();
+  if (props.visible) show();
 }
 
 void WebWindow::set_native_dim(bool on) {

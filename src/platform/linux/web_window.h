@@ -25,7 +25,7 @@ struct WebWindowHooks {
 
 class WebWindow {
  public:
-  WebWindow(const WindowSpec& spec, WebKitWebContext* context, WebKitWebView* related, const WebWindowHooks& hooks,
+  WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitWebView* related, const WebWindowHooks& hooks,
             const std::string& start_url);
   ~WebWindow();
   WebWindow(const WebWindow&) = delete;
@@ -44,9 +44,9 @@ class WebWindow {
   /// Overlays stay resident between captures: parked = hidden, picture dropped, page blank.
   void park();
   /// Shows a parked overlay's frozen picture (with the dim) before its page is loaded.
-  void present(const WindowSpec& spec);
+  void present(const WindowSpec& props);
   /// Takes a parked overlay into a new capture: geometry, picture, a fresh page.
-  void reuse(const WindowSpec& spec, const std::string& start_url);
+  void reuse(const WindowSpec& props, const std::string& start_url);
   /// The dim painted with the native picture until the page has taken over.
   void set_native_dim(bool on);
 
