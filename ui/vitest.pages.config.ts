@@ -9,5 +9,7 @@ export default defineConfig({
     testTimeout: 30000,
     hookTimeout: 30000,
     fileParallelism: false,
+    // A busy machine can take seconds for a first render: polls wait long enough for it.
+    expect: { poll: { timeout: 10000 } },
   },
 });
