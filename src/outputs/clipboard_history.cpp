@@ -1,8 +1,6 @@
 #include "outputs/clipboard_history.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -66,17 +64,15 @@ fs::path history_file_path(const fs::path& dir, uint64_t millis) {
 }
 
 Result<fs::path> write_history_file(const fs::path& dir, const std::vector<uint8_t>& bytes) {
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   uint64_t millis = now_millis();
   for (int attempt = 0; attempt < 1000; ++attempt, ++millis) {
     const fs::path path = history_file_path(dir, millis);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return err(os_error(errno));
-    }
-    ::close(fd);
-    if (auto st = write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())); !st)
-      return err(st.error());
+    bool taken = false;
+    // Claimed and written through one handle: the name never replaces an earlier save.
+    auto st = write_new_file(path, data, &taken);
+    if (taken) continue;
+    if (!st) return err(st.error());
     return path;
   }
   return err(os_error(EEXIST));

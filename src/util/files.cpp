@@ -83,6 +83,19 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes) {
   return {};
 }
 
+Status write_new_file(const std::filesystem::path& path, std::string_view bytes, bool* exists) {
+  if (exists) *exists = false;
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    if (errno == EEXIST && exists) *exists = true;
+    return err(os_error(errno));
+  }
+  auto st = write_all(fd.get(), bytes);
+  if (st && ::close(fd.release()) != 0) st = err(os_error(errno));
+  if (!st) ::unlink(path.c_str());  // no half-written file left behind
+  return st;
+}
+
 Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
   auto tmp = path;

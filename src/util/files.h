@@ -14,6 +14,9 @@ Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
 Result<std::string> read_text_file(const std::filesystem::path& path);
 /// Creates or truncates the file and writes all bytes.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
+/// Creates `path` only if it does not exist yet and writes all bytes through that same handle.
+/// Fails with errno EEXIST's text when the name is taken (`exists` is set then).
+Status write_new_file(const std::filesystem::path& path, std::string_view bytes, bool* exists = nullptr);
 /// Writes a temporary file beside `path` and renames it into place, so a reader never sees
 /// half a file.
 Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
