@@ -20,5 +20,8 @@ test('a page that fails while loading shows the error view and is logged', async
   expect(host.querySelector('h1')?.textContent).toBe('500');
   expect(host.querySelector('p')?.textContent).toBe('sahifa yuklanmadi');
   expect(log).toHaveBeenCalled();
+  // Unmount and let the frame's theme request settle while the document still exists.
+  render(null, host);
+  await new Promise((settle) => setTimeout(settle, 20));
   log.mockRestore();
 });
