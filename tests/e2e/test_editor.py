@@ -3,7 +3,7 @@ rectangle reaches the clipboard at the picture's own size, and Save adds a histo
 import pytest
 
 from conftest import png_size, same_pixels, wait_until
-from test_tray import TrayWatcher, TrayItem
+from status_notifier import TrayItem, TrayWatcher
 
 TITLE = "Vorlek — Muharrir"
 
