@@ -3,6 +3,7 @@ rectangle reaches the clipboard at the picture's own size, and Save adds a histo
 import pytest
 
 from conftest import png_size, same_pixels, wait_until
+from page_reader import PageReader, showing_text
 from status_notifier import TrayItem, TrayWatcher
 
 TITLE = "Vorlek — Muharrir"
@@ -78,6 +79,9 @@ def test_fullscreen_capture_opens_the_editor_and_its_drawing_is_copied_and_saved
     left, top = x + w // 2 - 150, y + h // 2 - 100
     desktop.drag(left, top, left + 300, top + 200)
     desktop.key("ctrl+c")
+    # Toasts stay 2.6 s: read them as soon as they come.
+    reader = PageReader(vorlek.proc.pid)
+    reader.wait_for(TITLE, showing_text("Nusxalandi ✓ + tarixga saqlandi"), what="copy toast")
 
     clip = home / "clip.png"
     clip.write_bytes(wait_until(lambda: desktop.clipboard_png(), timeout=15, what="clipboard PNG"))
@@ -94,6 +98,10 @@ def test_fullscreen_capture_opens_the_editor_and_its_drawing_is_copied_and_saved
     def history():
         return list(vorlek.history_dir.glob("vorlek-*.png"))
 
-    wait_until(lambda: len(history()) == 1, what="history file of the copy")  # Copy saves as well
+    copied = wait_until(lambda: history(), what="history file of the copy")  # Copy saves as well
+    assert len(copied) == 1
     desktop.key("ctrl+s")
-    wait_until(lambda: len(history()) == 2, what="history file of the save")
+    toast = reader.wait_for(TITLE, showing_text("Saqlandi ✓ "), what="save toast")
+    saved = [p for p in history() if p not in copied]
+    assert len(saved) == 1
+    assert toast.text == f"Saqlandi ✓ {saved[0]}", "the toast names the file where it was saved"

@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 from conftest import wait_until
+from page_reader import PageReader, showing_text
 
 
 @pytest.fixture
@@ -39,6 +40,13 @@ def test_a_taken_combination_is_logged_and_the_other_hotkey_still_works(vorlek, 
     failure = [line for line in vorlek.log_text().splitlines() if line.startswith("hotkey (yangi region) 'Cmd+Shift+2': ")]
     assert failure and "already registered" in failure[0], vorlek.log_text()
     assert "hotkey (yangi region) ro'yxatga olindi" not in vorlek.log_text()
+
+    # The main page warns about the hotkey that does not work, with the friendly reason.
+    reader = PageReader(vorlek.proc.pid)
+    warning = reader.wait_for("Vorlek", showing_text("«Yangi region» hotkey (Cmd+Shift+2) ishlamayapti."),
+                              what="hotkey warning")
+    assert "band qilib turibdi" in warning.text, warning.text
+    assert not reader.find("Vorlek", showing_text("«Oxirgi region» hotkey")), "the working hotkey is not named"
 
     # No region is remembered yet, so the last-region hotkey falls back to a selection.
     vorlek.desktop.key("super+shift+1")

@@ -19,8 +19,11 @@ const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, 
 function KeyCaps({ accelerator, platform, class: cls }: { accelerator: string; platform: KeyPlatform; class: string }) {
   const caps = keyCaps(accelerator, platform);
   if (caps.length === 0) return null;
+  // Read out what the caps show; the Mac symbols would be read as bare symbols, so there the
+  // accelerator's own words are read.
+  const spoken = platform === 'mac' ? accelerator : caps.join('+');
   return (
-    <span class={cls} aria-label={accelerator}>
+    <span class={cls} aria-label={spoken}>
       {caps.map((cap, i) => (
         <kbd key={i}>{cap}</kbd>
       ))}

@@ -345,6 +345,8 @@ describe('popovers, selection and history', () => {
 describe('editor page', () => {
   test('copy in the window shows its toast; an editor-reload drops annotations and history', async () => {
     const p = await openEditor();
+    // The live region is there before the first toast, so the first text is announced too.
+    expect(await p.getByRole('status').textContent()).toBe('');
     await drag(p, [100, 100], [300, 200]);
     await exportPng(p);
     await expect.poll(() => p.getByRole('status').textContent()).toContain('Nusxalandi ✓ + tarixga saqlandi');
