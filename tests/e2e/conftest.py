@@ -163,16 +163,10 @@ class Vorlek:
     def overlays(self):
         return [w for w in self.windows(only_visible=True) if self.is_override_redirect(w)]
 
-    def close_and_wait_hidden(self, window, attempts=3):
-        """Closes like the close button and waits until the window is off screen. A request sent
-        while the window manager is still taking the new window over can be lost: ask again."""
-        for _ in range(attempts):
-            self.close_window(window)
-            try:
-                return wait_until(lambda: not self.is_viewable(window), timeout=3, what="window hidden")
-            except AssertionError:
-                continue
-        raise AssertionError("the window did not hide on close")
+    def close_and_wait_hidden(self, window):
+        """Closes like the close button (once) and waits until the window is off screen."""
+        self.close_window(window)
+        wait_until(lambda: not self.is_viewable(window), timeout=3, what="window hidden on close")
 
     def close_window(self, window):
         """What the close button does: a WM_DELETE_WINDOW request to the window."""
@@ -186,7 +180,9 @@ class Vorlek:
             message = event.ClientMessage(window=target, client_type=protocols,
                                           data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             target.send_event(message, event_mask=X.NoEventMask)
-            d.flush()
+            # A round trip, not just a flush: the X server drops the unread requests of a client
+            # that hangs up, so closing at once could lose the event when the server is busy.
+            d.sync()
         finally:
             d.close()
 
