@@ -112,6 +112,9 @@ export class OverlayController {
   /** Runs the start-up chain; pointer input is served from the first frame regardless. */
   async startUp(): Promise<void> {
     applyTheme('dark');
+    // Escape must work from the first moment: the core stops handling it itself as soon as the
+    // page's layers are painted, which is before the calls below have answered.
+    window.addEventListener('keydown', this.onKeyDown, true);
 
     let state: OverlayState;
     try {
@@ -177,7 +180,6 @@ export class OverlayController {
 
     this.deps.focusWindow().catch(() => {});
     this.surface?.focus({ preventScroll: true });
-    window.addEventListener('keydown', this.onKeyDown, true);
     this.listening = true;
     this.changed();
   }
@@ -212,7 +214,7 @@ export class OverlayController {
       e.preventDefault();
       this.fire('cancel_capture');
     } else if (e.key === 'Enter') {
-      if (!isCommittable(this.selection)) return;
+      if (!this.listening || !isCommittable(this.selection)) return;
       e.preventDefault();
       void this.commit();
     }

@@ -76,6 +76,7 @@ Status GtkShell::create_window(const WindowSpec& props) {
   return run_on_main([&]() -> Status {
     if (find(props.label)) return err(fmt::format("a window with label `{}` already exists", props.label));
     const std::string url = std::string(kAppOrigin) + props.page;
+    if (dismissed_presentations_.erase(props.label)) return err("the capture was cancelled");
     if (auto parked = parked_overlays_.find(props.label); parked != parked_overlays_.end()) {
       auto window = std::move(parked->second);
       parked_overlays_.erase(parked);
@@ -263,8 +264,22 @@ WebWindow* GtkShell::parked_overlay(const std::string& label) {
 void GtkShell::present_backdrop(const WindowSpec& props) {
   post_to_main_loop([this, props] {
     if (find(props.label)) return;  // an overlay of an earlier capture still holds the label
+    dismissed_presentations_.erase(props.label);
     parked_overlay(props.label)->present(props);
   });
+}
+
+void GtkShell::set_early_escape_handler(std::function<void(const std::string& label)> handler) {
+  hooks_.on_early_escape = [this, handler = std::move(handler)](const std::string& label) {
+    // The capture may still be saving its pictures, its overlay windows not made yet: closing
+    // windows would miss these, so the frozen pictures go now and their windows are refused.
+    for (auto& [l, w] : parked_overlays_) {
+      if (!gtk_widget_get_visible(GTK_WIDGET(w->window()))) continue;
+      w->park();
+      dismissed_presentations_.insert(l);
+    }
+    handler(label);
+  };
 }
 
 void GtkShell::withdraw_backdrop(const std::string& label) {

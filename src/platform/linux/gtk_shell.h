@@ -3,6 +3,7 @@
 // restart. Every public call may come from any thread; window work runs on the UI thread.
 #include <atomic>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -24,10 +25,9 @@ class GtkShell : public WindowShell, public EventSink {
   void set_message_handler(
       std::function<void(const std::string& label, std::string body, std::function<void(const std::string&)> reply)>
           handler);
-  /// What an early Escape on an overlay does.
-  void set_early_escape_handler(std::function<void(const std::string& label)> handler) {
-    hooks_.on_early_escape = std::move(handler);
-  }
+  /// What an early Escape on an overlay does (after the shell has taken down the frozen
+  /// pictures that no overlay page holds yet).
+  void set_early_escape_handler(std::function<void(const std::string& label)> handler);
   /// Where the overlay pictures are (for the "__capture/" path of the scheme).
   void set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup);
 
@@ -76,6 +76,9 @@ class GtkShell : public WindowShell, public EventSink {
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;  // UI thread only
   std::map<std::string, bool> hide_on_close_;                  // UI thread only
   std::map<std::string, std::unique_ptr<WebWindow>> parked_overlays_;  // UI thread only
+  // Overlays whose frozen picture the user dismissed with Escape before their window was made:
+  // making it for that capture then fails. UI thread only.
+  std::set<std::string> dismissed_presentations_;
   std::atomic<bool> quitting_{false};
   std::atomic<int> exit_status_{0};
   std::atomic<bool> restart_requested_{false};

@@ -245,16 +245,40 @@ void WebWindow::set_native_dim(bool on) {
 }
 
 void WebWindow::grab_input() {
+  if (grabbed_ || grab_retry_) return;
+  if (try_grab()) return;
+  // The keyboard is usually still held by the global hotkey that opened this overlay (X keeps
+  // it until the keys go up) or by another program's menu: ask again until it is free, or
+  // Escape would never reach the overlay.
+  constexpr guint kRetryMs = 20;
+  grab_attempts_ = 0;
+  grab_retry_ = g_timeout_add(kRetryMs, [](gpointer data) -> gboolean {
+    auto* self = static_cast<WebWindow*>(data);
+    constexpr int kAttempts = 150;  // three seconds
+    if (self->try_grab() || ++self->grab_attempts_ >= kAttempts) {
+      self->grab_retry_ = 0;
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
+bool WebWindow::try_grab() {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (!gdk || grabbed_) return;
+  if (!gdk || !gtk_widget_get_visible(GTK_WIDGET(window_))) return false;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
   // owner_events: our own windows still get their events normally; others get none.
   grabbed_ = gdk_seat_grab(seat, gdk, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE, nullptr, nullptr, nullptr, nullptr) ==
              GDK_GRAB_SUCCESS;
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return grabbed_;
 }
 
 void WebWindow::release_input() {
+  if (grab_retry_) {
+    g_source_remove(grab_retry_);
+    grab_retry_ = 0;
+  }
   if (!grabbed_) return;
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (gdk) gdk_seat_ungrab(gdk_display_get_default_seat(gdk_window_get_display(gdk)));

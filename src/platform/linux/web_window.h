@@ -55,6 +55,7 @@ class WebWindow {
                                     gpointer self);
   static gboolean on_draw_backdrop(GtkWidget* widget, cairo_t* cr, gpointer self);
   void grab_input();
+  bool try_grab();
   void release_input();
 
   std::string label_;
@@ -66,6 +67,8 @@ class WebWindow {
   const RgbaImage* backdrop_source_ = nullptr;  // which picture backdrop_ was made from (identity only)
   WebWindowHooks hooks_;
   bool grabbed_ = false;
+  guint grab_retry_ = 0;  // timer asking again for a keyboard someone else still holds
+  int grab_attempts_ = 0;
   bool native_dim_ = true;
 };
 
