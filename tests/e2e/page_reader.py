@@ -62,6 +62,7 @@ class PageReader:
 
     def application(self):
         desktop = Atspi.get_desktop(0)
+        desktop.clear_cache()  # the list of applications is cached too, and ours may be new
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             try:

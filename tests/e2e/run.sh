@@ -4,4 +4,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export VORLEK_BINARY="${VORLEK_BINARY:-$here/../../build/vorlek}"
-exec dbus-run-session -- bash "$here/session.sh" "$@"
+# The session's services (the accessibility bus among them) keep their sockets in the runtime
+# folder: a private one, so no other session on the machine can replace or remove them.
+runtime_dir="$(mktemp -d)"
+chmod 700 "$runtime_dir"
+status=0
+XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash "$here/session.sh" "$@" || status=$?
+rm -rf "$runtime_dir"
+exit $status

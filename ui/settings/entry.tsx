@@ -1,3 +1,4 @@
-import { mountPage, Placeholder } from '../shell/mount';
+import { mountPage } from '../shell/mount';
+import { SettingsPage } from './SettingsPage';
 
-mountPage(Placeholder);
+mountPage(SettingsPage);

@@ -140,6 +140,9 @@ export const shell = {
   revealPath: (path: string) => invoke<null>('shell:reveal_path', { path }),
   pickFolder: (start: string) => invoke<string | null>('shell:pick_folder', { start }),
   restartApp: () => invoke<null>('shell:restart'),
+  /** Asks the updater; null when there is no update. */
+  checkUpdate: () => invoke<{ version: string } | null>('shell:check_update'),
+  installUpdate: () => invoke<null>('shell:install_update'),
 };
 
 /** Window focus changes of the page's own window arrive as this event. */

@@ -2,7 +2,13 @@
 
 #include <gio/gio.h>
 
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "platform/linux/folder_picker.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/main_thread.h"
 
 namespace vorlek::linux_platform {
 
@@ -24,7 +30,7 @@ Status launch_uri(const std::string& uri) {
 }
 }  // namespace
 
-void register_shell_commands(CommandTable& t, WindowShell& shell) {
+void register_shell_commands(CommandTable& t, GtkShell& shell) {
   t.add("shell:window_show", {}, [&shell](const Caller& c) -> Answer { return done(shell.show(c.label)); });
   t.add("shell:window_hide", {}, [&shell](const Caller& c) -> Answer { return done(shell.hide(c.label)); });
   t.add("shell:window_close", {}, [&shell](const Caller& c) -> Answer { return done(shell.close(c.label)); });
@@ -47,6 +53,30 @@ void register_shell_commands(CommandTable& t, WindowShell& shell) {
   t.add("shell:restart", {}, [&shell](const Caller&) -> Answer {
     shell.restart();
     return Json(nullptr);
+  });
+  // The chooser stays open as long as the user likes: it waits beside the command queue, so the
+  // other windows' commands keep flowing meanwhile.
+  t.add<std::string>(
+      "shell:pick_folder", {"start"},
+      [&shell](const Caller& c, std::string start) -> Answer {
+        auto chosen = std::make_shared<std::promise<std::optional<std::string>>>();
+        auto answer = chosen->get_future();
+        const bool posted = post_to_main_loop([&shell, label = c.label, start, chosen] {
+          WebKitWebView* view = shell.view_of(label);
+          GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+          pick_folder(top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, start,
+                      [chosen](std::optional<std::string> path) { chosen->set_value(std::move(path)); });
+        });
+        if (!posted) return err("the folder chooser could not be opened");
+        const auto path = answer.get();
+        return path ? Json(*path) : Json(nullptr);
+      },
+      RunOn::Background);
+  // Installed from the system's packages, Vorlek is updated by the package manager: there is
+  // never an update of its own to offer.
+  t.add("shell:check_update", {}, [](const Caller&) -> Answer { return Json(nullptr); });
+  t.add("shell:install_update", {}, [](const Caller&) -> Answer {
+    return err("updates come from the system's package manager");
   });
 }
 
