@@ -59,6 +59,7 @@ if [ -d ui/node_modules/playwright-core ] && [ -f ui/dist/editor.html ]; then
 else
   say "editor-render: skipped (needs ui/node_modules and ui/dist)"
 fi
+run editor-webkit 180 /usr/bin/python3 bench/editor_webkit.py "$build"
 
 say ""
 say "All benchmarks took $((SECONDS - start)) s. Figures: $out/run-all.txt, $out/*.json"
