@@ -3,6 +3,7 @@ Xvfb with no window manager (the window fills the screen at 0,0), with a throw-a
 web storage it makes goes nowhere. Passes its figures through; asserts nothing.
 
 Usage: editor_webkit.py [build-dir]"""
+import json
 import subprocess
 import sys
 from pathlib import Path
@@ -12,6 +13,7 @@ from conftest import Desktop  # noqa: E402  (desktop_setup puts the harness on t
 from figures import Report
 
 LIMIT = 150  # seconds for the benchmark itself
+FIGURES = "figures: "  # the benchmark's last line: its values as JSON, kept, not printed
 
 
 def main():
@@ -41,6 +43,9 @@ def main():
             # The page's console messages come out here too: keep them with the diagnostics.
             if line.startswith("CONSOLE"):
                 sys.stderr.write(line)
+            elif line.startswith(FIGURES):
+                for key, values in json.loads(line[len(FIGURES):]).items():
+                    report.keep(key, values, unit="ms")
             else:
                 report.line(line.rstrip("\n"))
         status = bench.wait(timeout=LIMIT)

@@ -48,6 +48,7 @@ struct Bench {
   GtkApplication* application = nullptr;
   std::unique_ptr<GtkShell> shell;
   std::string scenario;
+  Json figures = Json::object();  // name → values in ms, printed last for the runner to keep
   std::thread driver;
   int status = 1;
 };
@@ -236,6 +237,7 @@ bool render_runs(Bench& b) {
   std::printf("picture 3840×2160 shown at %.0f×%.0f; page ready in %.0f ms\n", p->width, p->height, *opened);
   xdotool({"windowfocus", "--sync", std::to_string(p->window)});
   const int missed = draw_objects(b, *p);
+  if (missed < 0) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   auto count = page_json(b, "window.__vorlekBench.objectCount()");
   std::printf("annotations on the canvas: %s%s\n", count ? count->dump().c_str() : "?",
@@ -253,6 +255,7 @@ bool render_runs(Bench& b) {
     if (t && t->is_number()) renders.push_back(t->get<double>());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+  b.figures["render_png.3840x2160.30_objects"] = renders;
   const auto r = stats(renders);
   std::string list;
   for (double v : renders) list += (list.empty() ? "" : ", ") + ms(v);
@@ -295,6 +298,8 @@ bool frame_runs(Bench& b) {
   auto result = page_json(b, "window.__vorlekBench.stopFrames()");
   if (!result) return false;
   const auto gaps = (*result)["gaps"].get<std::vector<double>>();
+  b.figures["pen_stroke.frame_interval"] = gaps;
+  if (idle) b.figures["no_input.frame_interval"] = (*idle)["gaps"];
   const auto f = stats(gaps);
   const auto over = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 20; });
   std::printf("pen stroke over 4K picture: %zu pointer moves %.0f ms apart in %.0f ms (page got %d), %d frames\n",
@@ -315,6 +320,8 @@ void drive(Bench* b) {
   const bool rendered = render_runs(*b);
   const bool framed = frame_runs(*b);
   b->status = rendered && framed ? 0 : 1;
+  std::printf("figures: %s\n", b->figures.dump().c_str());
+  std::fflush(stdout);
   post_to_main_loop([b] { g_application_quit(G_APPLICATION(b->application)); });
 }
 
