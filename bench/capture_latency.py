@@ -5,18 +5,14 @@ open (it is hidden first); Flameshot by spawning `flameshot gui` with its daemon
 contenders take turns in a rotating order on the same screen, each capture cancelled with Escape.
 
 Usage: capture_latency.py [--runs N] [--sizes 1920x1080,3840x2160] [--snapshot]"""
-import argparse
 import re
 import statistics
 import subprocess
 import time
 
-import flameshot_peer
-from desktop_setup import (WATCH_POINTS, close_main_window, exit_cleanly_on_sigterm, pointer_out_of_the_way,
-                           remove_home, resident_vorlek, scene_desktop, temp_home, timed_run,
-                           viewable_main_window, wait_until)
-from figures import OUT, Report, ms
-from screen_probe import ScreenProbe, dimmed, same
+from capture_rig import close_main_again, run_sizes, stage, turns
+from desktop_setup import timed_run, viewable_main_window, wait_until
+from figures import OUT, ms
 
 TARGETS = {"1920x1080": 0.240, "3840x2160": 0.500}
 PEER_SHARE = 0.5  # at most this fraction of Flameshot's time
@@ -26,20 +22,6 @@ STAGE_LINE = re.compile(r"\d+(\.\d+)?\s?ms\b")
 FAILURES = OUT / "failures"
 
 CLOSED, OPEN, PEER = "vorlek", "vorlek, main window open", "flameshot"
-
-
-class Watch:
-    def __init__(self, probe, points, baseline):
-        self.probe, self.points, self.baseline = probe, points, baseline
-        self.last = baseline
-
-    def is_dimmed(self):
-        self.last = self.probe.pixels(self.points)
-        return dimmed(self.baseline, self.last)
-
-    def is_clear(self):
-        self.last = self.probe.pixels(self.points)
-        return same(self.baseline, self.last)
 
 
 def capture_once(desktop, watch, trigger, snapshot=None):
@@ -57,15 +39,6 @@ def capture_once(desktop, watch, trigger, snapshot=None):
     desktop.key("Escape")
     cleared = watch.probe.wait(watch.is_clear, 10)
     return (seen if steady else None), cleared is not None
-
-
-def close_main_again(app):
-    """Keeps the main window closed between captures; True when it had come back."""
-    if not viewable_main_window(app):
-        return False
-    close_main_window(app)
-    time.sleep(0.5)
-    return True
 
 
 def open_main(app):
@@ -144,34 +117,23 @@ def print_results(report, size, contenders, results, first, runs, xdotool_cost, 
     report.line()
 
 
-def measure_size(size, runs, report, snapshot):
-    home = temp_home("vorlek-bench-cap-")
-    desktop = app = peer = probe = None
-    try:
-        desktop = scene_desktop(size, home)
-        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=False)
-        if flameshot_peer.available():
-            peer = flameshot_peer.FlameshotPeer(desktop, home / "flameshot").start()
-        probe = ScreenProbe(desktop.display)
-        pointer_out_of_the_way(desktop, probe.width)
-        time.sleep(0.3)
-        points = probe.bright_points(WATCH_POINTS)
-        watch = Watch(probe, points, probe.pixels(points))
-        contenders = Contenders(desktop, app, peer, watch, report)
+def measure_size(size, args, report):
+    runs, snapshot = args.runs, args.snapshot
+    with stage(size, "vorlek-bench-cap-", keep_home=snapshot, capture_mode="region", quick_copy=False) as s:
+        contenders = Contenders(s.desktop, s.app, s.peer, s.watch, report)
 
-        xdotool_cost = [timed_run(desktop, "xdotool", "key", "shift") for _ in range(3)]
+        xdotool_cost = [timed_run(s.desktop, "xdotool", "key", "shift") for _ in range(3)]
         names = contenders.names()
         results = {who: [] for who in names}
         first = {}
         for i in range(runs + 1):
-            order = names[i % len(names):] + names[:i % len(names)]
-            for who in order:
-                shot = home / f"{who.replace(' ', '-').replace(',', '')}-{size}.png" if (snapshot and i == 1) else None
+            for who in turns(names, i):
+                shot = s.home / f"{who.replace(' ', '-').replace(',', '')}-{size}.png" if (snapshot and i == 1) else None
                 elapsed, cleared = contenders.run(who, shot)
                 if shot:
                     report.line(f"  snapshot of the {who} overlay: {shot}")
                 if elapsed is None:
-                    report.line(f"  {who}: run {i} saw no steady dimmed overlay (last pixels {watch.last})")
+                    report.line(f"  {who}: run {i} saw no steady dimmed overlay (last pixels {s.watch.last})")
                 elif i == 0:
                     first[who] = elapsed
                 else:
@@ -180,33 +142,16 @@ def measure_size(size, runs, report, snapshot):
                     report.line(f"  {who}: the screen did not return to the picture after Escape")
                     time.sleep(2)
                 time.sleep(0.6)
-        if not peer:
+        if not s.peer:
             report.line("  flameshot is not installed: no peer figures")
-        print_results(report, size, contenders, results, first, runs, xdotool_cost, app)
-    finally:
-        if probe:
-            probe.close()
-        for thing in (peer, app, desktop):
-            if thing:
-                thing.stop()
-        if not snapshot:
-            remove_home(home)
+        print_results(report, size, contenders, results, first, runs, xdotool_cost, s.app)
 
 
 def main():
-    exit_cleanly_on_sigterm()
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=6)
-    parser.add_argument("--sizes", default="1920x1080,3840x2160")
-    parser.add_argument("--snapshot", action="store_true", help="keep a picture of each overlay (and the folder)")
-    args = parser.parse_args()
-    report = Report("capture-latency")
-    report.line("== Capture: trigger -> overlay painted (the dimmed picture seen on the root window)")
-    try:
-        for size in args.sizes.split(","):
-            measure_size(size, args.runs, report, args.snapshot)
-    finally:
-        report.close()
+    run_sizes("capture-latency", "== Capture: trigger -> overlay painted (the dimmed picture seen on the root window)",
+              measure_size, default_runs=6,
+              more_options=lambda parser: parser.add_argument(
+                  "--snapshot", action="store_true", help="keep a picture of each overlay (and the folder)"))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import statistics
 import time
 from pathlib import Path
 
-from capture_latency import close_main_again
+from capture_rig import close_main_again
 from desktop_setup import exit_cleanly_on_sigterm, remove_home, resident_vorlek, scene_desktop, temp_home, wait_until
 from figures import Report
 

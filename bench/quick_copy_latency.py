@@ -5,17 +5,14 @@ both from the release and from the Ctrl+C. The clipboard is left without an owne
 so the first PNG that reads back is the new one.
 
 Usage: quick_copy_latency.py [--runs N] [--sizes 1920x1080,3840x2160]"""
-import argparse
 import statistics
 import subprocess
 import time
 
-from capture_latency import Watch, close_main_again
-from desktop_setup import (WATCH_POINTS, exit_cleanly_on_sigterm, pointer_out_of_the_way, remove_home,
-                           resident_vorlek, scene_desktop, temp_home)
-from figures import Report, ms
-import flameshot_peer
-from screen_probe import POLL, ScreenProbe
+from capture_rig import close_main_again, run_sizes, stage, turns
+from desktop_setup import pointer_out_of_the_way
+from figures import ms
+from screen_probe import POLL
 
 SELECTION = (400, 250, 1200, 850)  # screen pixels, the same at every size
 OVERLAY_TIMEOUT = 15
@@ -61,29 +58,16 @@ def wait_clipboard_png(desktop, probe, since, min_width):
     return None, None
 
 
-def measure_size(size, runs, report):
-    home = temp_home("vorlek-bench-copy-")
-    desktop = app = peer = probe = None
-    try:
-        desktop = scene_desktop(size, home)
-        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=True)
-        if flameshot_peer.available():
-            peer = flameshot_peer.FlameshotPeer(desktop, home / "flameshot").start()
-        probe = ScreenProbe(desktop.display)
-        pointer_out_of_the_way(desktop, probe.width)
-        time.sleep(0.3)
-        points = probe.bright_points(WATCH_POINTS)
-        watch = Watch(probe, points, probe.pixels(points))
+def measure_size(size, args, report):
+    with stage(size, "vorlek-bench-copy-", capture_mode="region", quick_copy=True) as s:
+        desktop, app, peer, probe, watch = s.desktop, s.app, s.peer, s.probe, s.watch
         x0, y0, x1, y1 = SELECTION
         min_width = (x1 - x0) - 2
 
         results = {"vorlek": [], "flameshot": [], "flameshot-from-ctrl-c": []}
         sizes = {}
-        for i in range(runs):
-            order = ["vorlek", "flameshot"] if i % 2 == 0 else ["flameshot", "vorlek"]
-            if not peer:
-                order = ["vorlek"]
-            for who in order:
+        for i in range(args.runs):
+            for who in turns(["vorlek", "flameshot"] if peer else ["vorlek"], i):
                 probe.clear_clipboard()
                 pointer_out_of_the_way(desktop, probe.width)
                 if who == "vorlek":
@@ -130,28 +114,11 @@ def measure_size(size, runs, report):
             report.line(f"  ratio vorlek (from release) / flameshot (from Ctrl+C), medians: "
                         f"{statistics.median(v) / statistics.median(f):.2f}")
         report.line()
-    finally:
-        if probe:
-            probe.close()
-        for thing in (peer, app, desktop):
-            if thing:
-                thing.stop()
-        remove_home(home)
 
 
 def main():
-    exit_cleanly_on_sigterm()
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--sizes", default="1920x1080,3840x2160")
-    args = parser.parse_args()
-    report = Report("quick-copy-latency")
-    report.line("== Quick copy: button release -> PNG readable through xclip")
-    try:
-        for size in args.sizes.split(","):
-            measure_size(size, args.runs, report)
-    finally:
-        report.close()
+    run_sizes("quick-copy-latency", "== Quick copy: button release -> PNG readable through xclip", measure_size,
+              default_runs=5)
 
 
 if __name__ == "__main__":

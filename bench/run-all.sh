@@ -11,8 +11,14 @@ out=bench/out
 
 if [ -z "${VORLEK_BENCH_SESSION:-}" ]; then
   mkdir -p "$out"
+  # A runtime folder of our own: the accessibility bus puts its socket there, and in its fallback
+  # folder under HOME another session's bus would replace it.
+  runtime="$(mktemp -d)"
   # Services the bus starts write to the bus's output: keep that away from the figures (fd 3).
-  VORLEK_BENCH_SESSION=1 exec 3>&1 dbus-run-session -- bash "$0" "$build" >"$out/session.log" 2>&1
+  VORLEK_BENCH_SESSION=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash "$0" "$build" 3>&1 >"$out/session.log" 2>&1
+  status=$?
+  rm -rf "$runtime"
+  exit $status
 fi
 
 : >"$out/run-all.txt"
@@ -59,6 +65,8 @@ if [ -d ui/node_modules/playwright-core ] && [ -f ui/dist/editor.html ]; then
 else
   say "editor-render: skipped (needs ui/node_modules and ui/dist)"
 fi
+run editor-webkit 180 /usr/bin/python3 bench/editor_webkit.py "$build"
+run editor-copy-latency 180 /usr/bin/python3 bench/editor_copy_latency.py
 
 say ""
 say "All benchmarks took $((SECONDS - start)) s. Figures: $out/run-all.txt, $out/*.json"
