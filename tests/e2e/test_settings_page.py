@@ -113,3 +113,33 @@ def test_a_saved_theme_reaches_every_window_and_the_accent_survives_a_restart(vo
     choices = wait_until(lambda: {n.name: n.checked for n in reader.find(MAIN, lambda n: n.role == "radio button")
                                   if n.name in ("Molten", "Ember", "Lime")} or None, what="accent choices")
     assert choices == {"Molten": False, "Ember": False, "Lime": True}
+
+
+def test_the_chosen_history_folder_comes_from_the_system_folder_chooser(vorlek, home):
+    chosen = home / "Screens"
+    chosen.mkdir()
+    vorlek.write_settings()
+    vorlek.start()
+    desktop = vorlek.desktop
+    reader = PageReader(vorlek.proc.pid)
+    click(desktop, reader.wait_for(MAIN, named("push button", "Sozlamalar"), what="settings link"))
+    reader.wait_for(MAIN, lambda n: n.name == "Saqlash papkasi" and n.text == str(vorlek.history_dir),
+                    what="current folder")
+    before = set(vorlek.windows(name=".*", only_visible=True))
+    click(desktop, reader.wait_for(MAIN, named("push button", "Tanlash…"), what="choose button"))
+    chooser = wait_until(lambda: set(vorlek.windows(name=".*", only_visible=True)) - before, what="folder chooser")
+    time.sleep(0.5)
+    desktop.key("ctrl+l")  # the chooser's location field
+    desktop.run("xdotool", "type", "--delay", "20", str(chosen), check=True)
+    time.sleep(0.3)
+    desktop.key("Return")
+    try:
+        wait_until(lambda: not (set(vorlek.windows(name=".*", only_visible=True)) & chooser), timeout=2,
+                   what="chooser closed")
+    except AssertionError:
+        desktop.key("Return")  # the field had completed the name: Return went into the folder
+    reader.wait_for(MAIN, lambda n: n.name == "Saqlash papkasi" and n.text == str(chosen), what="chosen folder")
+
+    click(desktop, reader.wait_for(MAIN, named("push button", "Saqlash"), what="save button"))
+    reader.wait_for(MAIN, showing_text("Saqlandi"), what="saved")
+    assert json.loads((vorlek.config_dir / "settings.json").read_text())["save_dir"] == str(chosen)

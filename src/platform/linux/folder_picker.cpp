@@ -30,9 +30,16 @@ void pick_folder(GtkWindow* parent, const std::string& start, std::function<void
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                                               nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  // A folder that does not exist yet (a history folder before the first save) opens its
+  // nearest existing parent instead of the chooser's list of recent files.
   std::error_code ec;
-  if (!start.empty() && std::filesystem::is_directory(start, ec))
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start.c_str());
+  for (std::filesystem::path folder = start; !folder.empty(); folder = folder.parent_path()) {
+    if (std::filesystem::is_directory(folder, ec)) {
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
+      break;
+    }
+    if (folder == folder.parent_path()) break;
+  }
   auto* run = new PickerRun{chooser, std::move(done)};
   g_signal_connect(chooser, "response", G_CALLBACK(on_response), run);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));

@@ -8,8 +8,8 @@
 
 namespace vorlek::linux_platform {
 
-/// Opens a chooser for one folder over `parent` (may be null), starting in `start` when it is an
-/// existing folder. `done` gets the chosen folder, or nothing when the chooser was closed
+/// Opens a chooser for one folder over `parent` (may be null), starting in `start` (or its nearest
+/// existing parent). `done` gets the chosen folder, or nothing when the chooser was closed
 /// without a choice. UI thread only; returns at once.
 void pick_folder(GtkWindow* parent, const std::string& start, std::function<void(std::optional<std::string>)> done);
 
