@@ -22,3 +22,11 @@ export function afterNextPaint(fn: () => void): () => void {
 export function signalOverlayReady(): void {
   invoke('shell:overlay_ready').catch(() => {});
 }
+
+/**
+ * Tells the core the page now hears keys: until then the core answers an Escape itself, so one
+ * pressed while the page is still starting up is not lost.
+ */
+export function signalOverlayListening(): void {
+  if (hasNativeBackdrop()) invoke('shell:overlay_listening').catch(() => {});
+}

@@ -19,6 +19,7 @@ import {
   type Size,
   type WinRect,
 } from './geometry';
+import { signalOverlayListening } from './backdrop';
 import { drawMagnifier } from './magnifier';
 import { base64Of, buildFullCopy, cropCanvas, loadPicture, pngDataUrl, type FullCopy } from './picture';
 
@@ -112,9 +113,6 @@ export class OverlayController {
   /** Runs the start-up chain; pointer input is served from the first frame regardless. */
   async startUp(): Promise<void> {
     applyTheme('dark');
-    // Escape must work from the first moment: the core stops handling it itself as soon as the
-    // page's layers are painted, which is before the calls below have answered.
-    window.addEventListener('keydown', this.onKeyDown, true);
 
     let state: OverlayState;
     try {
@@ -180,7 +178,9 @@ export class OverlayController {
 
     this.deps.focusWindow().catch(() => {});
     this.surface?.focus({ preventScroll: true });
+    window.addEventListener('keydown', this.onKeyDown, true);
     this.listening = true;
+    signalOverlayListening();
     this.changed();
   }
 
@@ -214,7 +214,7 @@ export class OverlayController {
       e.preventDefault();
       this.fire('cancel_capture');
     } else if (e.key === 'Enter') {
-      if (!this.listening || !isCommittable(this.selection)) return;
+      if (!isCommittable(this.selection)) return;
       e.preventDefault();
       void this.commit();
     }

@@ -292,4 +292,8 @@ Status GtkShell::overlay_ready(const std::string& label) {
   return with_window(label, [](WebWindow& w) { w.set_native_dim(false); });
 }
 
+Status GtkShell::overlay_listening(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { w.set_page_listening(); });
+}
+
 }  // namespace vorlek::linux_platform

@@ -61,6 +61,8 @@ class GtkShell : public WindowShell, public EventSink {
   WebKitWebView* view_of(const std::string& label);
   /// The overlay page has painted: stop the native dim under it.
   Status overlay_ready(const std::string& label);
+  /// The overlay page hears keys itself: Escape is no longer answered natively.
+  Status overlay_listening(const std::string& label);
 
  private:
   WebWindow* find(const std::string& label);  // UI thread only

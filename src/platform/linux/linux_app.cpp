@@ -168,6 +168,10 @@ int run() {
     (void)p.shell->overlay_ready(c.label);
     return nlohmann::ordered_json(nullptr);
   });
+  p.commands.add("shell:overlay_listening", {}, [&p](const Caller& c) -> Answer {
+    (void)p.shell->overlay_listening(c.label);
+    return nlohmann::ordered_json(nullptr);
+  });
   p.bridge = std::make_unique<BridgeHost>(p.commands);
   p.shell->set_message_handler([&p](const std::string& label, std::string body,
                                     std::function<void(const std::string&)> reply) {

@@ -98,11 +98,11 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
     return FALSE;
   };
   if (overlay_) {
-    // Until the page listens to keys (it says so with the overlay-ready call), Escape is
-    // answered here so an early Escape still cancels the capture.
+    // Until the page listens to keys (it says so once its start-up calls have answered, which
+    // is after its layers are painted), Escape is answered here so an early one still cancels.
     g_signal_connect(window_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
                        auto* w = static_cast<WebWindow*>(self);
-                       if (event->keyval != GDK_KEY_Escape || !w->native_dim_ || !w->hooks_.on_early_escape) return FALSE;
+                       if (event->keyval != GDK_KEY_Escape || w->page_listening_ || !w->hooks_.on_early_escape) return FALSE;
                        w->hooks_.on_early_escape(w->label_);
                        return TRUE;
                      }),
@@ -212,6 +212,7 @@ void WebWindow::focus() {
 }
 
 void WebWindow::park() {
+  page_listening_ = false;
   hide();
   set_backdrop(nullptr);
   webkit_web_view_load_uri(view_, "about:blank");
@@ -219,6 +220,7 @@ void WebWindow::park() {
 
 void WebWindow::present(const WindowSpec& props) {
   native_dim_ = true;
+  page_listening_ = false;
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);

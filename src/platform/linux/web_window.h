@@ -49,6 +49,8 @@ class WebWindow {
   void reuse(const WindowSpec& props, const std::string& start_url);
   /// The dim painted with the native picture until the page has taken over.
   void set_native_dim(bool on);
+  /// The page hears keys itself from now on (until the window is presented again).
+  void set_page_listening() { page_listening_ = true; }
 
  private:
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -70,6 +72,7 @@ class WebWindow {
   guint grab_retry_ = 0;  // timer asking again for a keyboard someone else still holds
   int grab_attempts_ = 0;
   bool native_dim_ = true;
+  bool page_listening_ = false;
 };
 
 }  // namespace vorlek::linux_platform
