@@ -1,5 +1,8 @@
-"""Start-up, single instance, close-to-hide and a page-side command round trip."""
+"""Start-up, single instance, close-to-hide, ending on a signal and a page-side command round trip."""
+import signal
 import time
+
+import pytest
 
 from conftest import wait_until
 
@@ -12,6 +15,14 @@ def test_main_window_title_and_size(vorlek):
     assert vorlek.geometry(main)[2:] == (680, 580)
     # The set-up step registered both hotkeys and said so.
     wait_until(lambda: "hotkey (yangi region) ro'yxatga olindi: Cmd+Shift+2" in vorlek.log_text(), what="hotkey log")
+
+
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGINT])
+def test_a_log_out_or_ctrl_c_ends_the_program_as_quit_does(vorlek, sig):
+    vorlek.write_settings()
+    vorlek.start()
+    vorlek.proc.send_signal(sig)
+    assert vorlek.proc.wait(timeout=10) == 0
 
 
 def test_close_hides_and_second_launch_shows_the_same_instance(vorlek):

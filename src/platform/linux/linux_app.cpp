@@ -1,11 +1,13 @@
 #include "platform/linux/linux_app.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <fmt/format.h>
@@ -203,7 +205,18 @@ int run() {
                    }),
                    &p);
 
+  // A log-out or a terminal's Ctrl+C ends the program the way "Chiqish" does, so what the web
+  // processes still hold (stored page data) and the tray are closed properly.
+  const auto quit_on_signal = +[](gpointer shell) -> gboolean {
+    static_cast<GtkShell*>(shell)->exit(0);
+    return G_SOURCE_CONTINUE;
+  };
+  const guint signal_sources[] = {g_unix_signal_add(SIGTERM, quit_on_signal, p.shell.get()),
+                                  g_unix_signal_add(SIGINT, quit_on_signal, p.shell.get()),
+                                  g_unix_signal_add(SIGHUP, quit_on_signal, p.shell.get())};
+
   g_application_run(G_APPLICATION(application), 0, nullptr);
+  for (guint source : signal_sources) g_source_remove(source);
   p.tray->flush();
   const bool restart = p.shell->restart_requested();
   const int status = p.failure ? p.failure : p.shell->exit_status();
