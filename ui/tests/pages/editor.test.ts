@@ -1,8 +1,8 @@
 // The editor page in Chromium: real pointer and key input on the canvas, checked through the
 // PNG the page hands to the fake core.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { calls, emit, launchBrowser, openPage } from './harness';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { calls, emit, useBrowser, openPage } from './harness';
 
 const PIC_W = 1200;
 const PIC_H = 800;
@@ -32,21 +32,11 @@ const HANDLERS = `{
   'shell:window_close': () => null,
 }`;
 
-let browser: Browser;
-let page: Page;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-});
+const browser = useBrowser();
+let page: Page | undefined;
 
 async function openEditor(): Promise<Page> {
-  page = await openPage(browser, 'editor.html', { label: 'editor', handlers: HANDLERS, viewport: VIEWPORT });
+  page = await openPage(browser(), 'editor.html', { label: 'editor', handlers: HANDLERS, viewport: VIEWPORT });
   await page.getByRole('toolbar', { name: 'Annotatsiya asboblari' }).waitFor();
   return page;
 }

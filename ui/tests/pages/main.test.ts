@@ -1,20 +1,10 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { fakeHandlers, QUIET_SHELL, type FakeAnswer } from './fake-core';
-import { calls, emit, launchBrowser, openPage } from './harness';
+import { calls, emit, useBrowser, openPage } from './harness';
 
-let browser: Browser;
+const browser = useBrowser();
 let page: Page | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-  page = undefined;
-});
 
 const OK_STATUS = {
   new_region: { accelerator: 'PrintScreen', ok: true, error: null },
@@ -49,7 +39,7 @@ async function open(o: MainOptions = {}): Promise<Page> {
     capture_now: { value: null },
     ...o.handlers,
   });
-  page = await openPage(browser, 'index.html', {
+  page = await openPage(browser(), 'index.html', {
     label: 'main',
     handlers,
     viewport: { width: 680, height: 580 },

@@ -1,6 +1,6 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './harness';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useBrowser } from './harness';
 import {
   LABEL,
   RECORD_ERRORS,
@@ -18,21 +18,11 @@ import {
 } from './overlay-fixture';
 import { positionPixel } from './png';
 
-let browser: Browser;
+const browser = useBrowser();
 let page: Page | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-  page = undefined;
-});
 
 async function open(o: OverlayOptions = {}): Promise<Page> {
-  page = await openOverlay(browser, o);
+  page = await openOverlay(browser(), o);
   await ready(page);
   return page;
 }
@@ -416,7 +406,7 @@ describe('magnifier', () => {
 
 describe('start-up and picture', () => {
   test('a failing overlay state leaves the dim and hint, and no key is heard', async () => {
-    page = await openOverlay(browser, { handlers: { get_overlay_state: { error: 'holat topilmadi' } } });
+    page = await openOverlay(browser(), { handlers: { get_overlay_state: { error: 'holat topilmadi' } } });
     const p = page;
     await expect.poll(() => callNames(p)).toContain('get_overlay_state');
     expect(await hintText(p)).toBe(IDLE_HINT);
@@ -468,7 +458,7 @@ describe('start-up and picture', () => {
   });
 
   test('a same-origin img_url is loaded instead of the data URL', async () => {
-    page = await openOverlay(browser, {
+    page = await openOverlay(browser(), {
       state: { img_data_url: 'data:image/png;base64,AAAA', img_url: './__capture/overlay-0.png?t=1' },
     });
     const p = page;

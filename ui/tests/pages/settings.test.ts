@@ -1,20 +1,10 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { fakeHandlers, QUIET_SHELL, type FakeAnswer } from './fake-core';
-import { calls, launchBrowser, openPage } from './harness';
+import { calls, useBrowser, openPage } from './harness';
 
-let browser: Browser;
+const browser = useBrowser();
 let page: Page | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-  page = undefined;
-});
 
 const STORED = {
   save_dir: '/home/u/Vorlek',
@@ -35,7 +25,7 @@ const FAILED_NEW = {
 };
 
 async function open(query = '', handlers: Record<string, FakeAnswer> = {}): Promise<Page> {
-  page = await openPage(browser, `settings.html${query}`, {
+  page = await openPage(browser(), `settings.html${query}`, {
     label: 'main',
     viewport: { width: 600, height: 640 },
     handlers: fakeHandlers({

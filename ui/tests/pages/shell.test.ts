@@ -1,24 +1,14 @@
 import { readFile } from 'node:fs/promises';
-import { afterAll, afterEach, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { fakeHandlers, QUIET_SHELL, type FakeAnswer } from './fake-core';
-import { emit, launchBrowser, openPage } from './harness';
+import { emit, useBrowser, openPage } from './harness';
 
-let browser: Browser;
+const browser = useBrowser();
 let page: Page | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-  page = undefined;
-});
 
 async function open(doc: string, settings: FakeAnswer, initScript?: string): Promise<Page> {
-  page = await openPage(browser, doc, {
+  page = await openPage(browser(), doc, {
     label: 'main',
     handlers: fakeHandlers({ ...QUIET_SHELL, get_settings: settings }),
     initScript,
