@@ -16,6 +16,7 @@
 #include "core/setup.h"
 #include "core/show_main.h"
 #include "platform/linux/bridge_host.h"
+#include "platform/linux/curl_http_client.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/linux_tray.h"
 #include "platform/linux/pixbuf_decoder.h"
@@ -43,6 +44,7 @@ struct Program {
   SecretServiceStore credentials;
   XdgAutostart autostart;
   GtkClipboardService clipboard;
+  CurlHttpService http;
   PixbufDecoder image_decoder;
   std::unique_ptr<X11ScreenService> screen;
   std::unique_ptr<X11WindowList> window_list;
@@ -148,6 +150,7 @@ int run() {
   p.app.credentials = &p.credentials;
   p.app.autostart = &p.autostart;
   p.app.clipboard = &p.clipboard;
+  p.app.http = &p.http;
   p.app.image_decoder = &p.image_decoder;
   // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.
   const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
