@@ -22,6 +22,7 @@ class WindowListService;
 class Clipboard;
 class ImageDecoder;
 class TrayService;
+class HttpService;
 
 /// Screen-recording permission. X11 has no such gate: without a service every check passes.
 class ScreenPermission {
@@ -44,6 +45,7 @@ struct App {
   ImageDecoder* image_decoder = nullptr;
   ScreenPermission* screen_permission = nullptr;
   TrayService* tray = nullptr;
+  HttpService* http = nullptr;
   /// The 32 × 32 application icon (the tray shows it).
   RgbaImage app_icon;
 

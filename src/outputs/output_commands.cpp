@@ -3,6 +3,7 @@
 #include "outputs/clipboard_history.h"
 #include "outputs/editor_window.h"
 #include "outputs/history_retention.h"
+#include "outputs/upload.h"
 
 namespace vorlek {
 
@@ -24,6 +25,15 @@ void register_output_commands(CommandTable& t, App& app) {
     if (!image) return err(image.error());
     return editor_image_json(*image);
   });
+  // The request may take up to its time limit: it runs beside the queue, not in it.
+  t.add<std::string>(
+      "upload_image", {"pngB64"},
+      [&app](const Caller&, std::string b64) -> Answer {
+        auto result = upload_image(app, b64);
+        if (!result) return err(result.error());
+        return upload_result_json(*result);
+      },
+      RunOn::Background);
 }
 
 }  // namespace vorlek

@@ -5,13 +5,16 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/app.h"
 #include "platform/clipboard.h"
+#include "platform/http_client.h"
 #include "platform/hotkey_service.h"
 #include "platform/screen.h"
 #include "platform/window_shell.h"
@@ -173,7 +176,45 @@ struct FakeClipboard : Clipboard {
     ++sets;
     return {};
   }
-  Status set_text(const std::string&) override { return {}; }
+  std::string text;
+  int text_sets = 0;
+  Status set_text(const std::string& t) override {
+    text = t;
+    ++text_sets;
+    return {};
+  }
+};
+
+/// An HTTP service that records each POST and answers from `answer`.
+struct FakeHttp : HttpService {
+  struct Post {
+    std::string url, token;
+    FilePart part;
+    std::chrono::milliseconds timeout{0};
+  };
+  std::vector<Post> posts;
+  int clients = 0;
+  std::optional<std::string> refuse_client;  // make_client fails with this text
+  Result<HttpResponse> answer = HttpResponse{200, std::vector<uint8_t>{}};
+
+  void answer_with(long status, const std::string& body) {
+    answer = HttpResponse{status, std::vector<uint8_t>(body.begin(), body.end())};
+  }
+
+  struct Client : HttpClient {
+    FakeHttp& http;
+    std::chrono::milliseconds timeout;
+    Client(FakeHttp& h, std::chrono::milliseconds t) : http(h), timeout(t) {}
+    Result<HttpResponse> post_file(const std::string& url, const std::string& token, const FilePart& part) override {
+      http.posts.push_back({url, token, part, timeout});
+      return http.answer;
+    }
+  };
+  Result<std::unique_ptr<HttpClient>> make_client(std::chrono::milliseconds timeout) override {
+    if (refuse_client) return err(*refuse_client);
+    ++clients;
+    return std::unique_ptr<HttpClient>(std::make_unique<Client>(*this, timeout));
+  }
 };
 
 struct FakeWindowList : WindowListService {
@@ -209,6 +250,7 @@ struct TestApp {
   FakeScreen screen;
   FakeClipboard clipboard;
   FakeWindowList window_list;
+  FakeHttp http;
   std::vector<std::string> log;
   std::vector<int> sleeps;
   std::mutex log_mutex;
@@ -228,6 +270,7 @@ struct TestApp {
     app.screen = &screen;
     app.clipboard = &clipboard;
     app.window_list = &window_list;
+    app.http = &http;
     app.paths.config_dir = root / "config";
     app.paths.cache_dir = root / "cache";
     app.paths.pictures_dir = root / "Pictures";

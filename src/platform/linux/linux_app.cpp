@@ -18,6 +18,7 @@
 #include "core/setup.h"
 #include "core/show_main.h"
 #include "platform/linux/bridge_host.h"
+#include "platform/linux/curl_http_client.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/linux_tray.h"
 #include "platform/linux/pixbuf_decoder.h"
@@ -45,6 +46,7 @@ struct Program {
   SecretServiceStore credentials;
   XdgAutostart autostart;
   GtkClipboardService clipboard;
+  CurlHttpService http;
   PixbufDecoder image_decoder;
   std::unique_ptr<X11ScreenService> screen;
   std::unique_ptr<X11WindowList> window_list;
@@ -150,6 +152,7 @@ int run() {
   p.app.credentials = &p.credentials;
   p.app.autostart = &p.autostart;
   p.app.clipboard = &p.clipboard;
+  p.app.http = &p.http;
   p.app.image_decoder = &p.image_decoder;
   // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.
   const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
