@@ -71,7 +71,8 @@ describe('history page', () => {
     expect(await cards(p).nth(1).locator('.hp-details').textContent()).toBe('4×3 · 1.4 MB');
     await expect.poll(() => p.getByRole('img', { name: 'new.png' }).evaluate((e) => e.tagName)).toBe('IMG');
     expect(await cards(p).nth(1).locator('img').count()).toBe(0); // the failed thumbnail keeps its stripes
-    expect((await calls(p)).slice(0, 2).map((c) => [c.name, c.args])).toEqual([
+    const own = (await calls(p)).filter((c) => c.name !== 'get_settings'); // the root frame's theme
+    expect(own.slice(0, 2).map((c) => [c.name, c.args])).toEqual([
       ['resize_main', { width: 860, height: 620 }],
       ['list_history', {}],
     ]);
