@@ -34,7 +34,10 @@ uint32_t run_retention(App& app) {
   fs::directory_iterator it(fs::path(settings.save_dir), ec);
   if (ec) return 0;
   uint32_t removed = 0;
-  for (const auto& entry : it) {
+  // increment(ec): an entry that cannot be read ends the run instead of throwing.
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const auto& entry = *it;
     if (!is_history_file_name(entry.path())) continue;
     const auto mtime = modified_millis(entry.path());
     if (!mtime || *mtime >= cutoff) continue;

@@ -2,6 +2,8 @@
 #include "core/commands.h"
 #include "outputs/clipboard_history.h"
 #include "outputs/editor_window.h"
+#include "outputs/history_access.h"
+#include "outputs/history_list.h"
 #include "outputs/history_retention.h"
 #include "outputs/upload.h"
 
@@ -15,6 +17,15 @@ void register_output_commands(CommandTable& t, App& app) {
     auto path = save_to_history(app, b64);
     if (!path) return err(path.error());
     return Json(*path);
+  });
+  t.add("list_history", {}, [&app](const Caller&) -> Answer { return history_json(list_history(app)); });
+  t.add<std::string>("read_image", {"path"}, [&app](const Caller&, std::string path) -> Answer {
+    auto image = read_history_image(app, path);
+    if (!image) return err(image.error());
+    return editor_image_json(*image);
+  });
+  t.add<std::string>("delete_history_item", {"path"}, [&app](const Caller&, std::string path) -> Answer {
+    return null_or_error(delete_history_item(app, path));
   });
   t.add("run_retention", {}, [&app](const Caller&) -> Answer { return Json(run_retention(app)); });
   t.add<std::string>("open_editor_window", {"path"}, [&app](const Caller&, std::string path) -> Answer {

@@ -1,3 +1,4 @@
-import { mountPage, Placeholder } from '../shell/mount';
+import { mountPage } from '../shell/mount';
+import { HistoryPage } from './HistoryPage';
 
-mountPage(Placeholder);
+mountPage(HistoryPage);

@@ -1,0 +1,56 @@
+"""The history page in the real program: the main page's "Tarix" leads to it, it lists the PNG files
+of the history folder newest first, and deleting a card removes its file."""
+import os
+import struct
+import zlib
+
+from conftest import wait_until
+from page_reader import PageReader, named
+
+MAIN = "Vorlek"
+
+
+def click(desktop, node):
+    x, y = node.centre()
+    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1", check=True)
+
+
+def tiny_png(width, height, rgb):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+def test_the_history_page_lists_the_folder_and_deletes_a_file(vorlek):
+    vorlek.write_settings()
+    vorlek.history_dir.mkdir(parents=True, exist_ok=True)
+    older = vorlek.history_dir / "vorlek-1700000000000.png"
+    newer = vorlek.history_dir / "vorlek-1700000100000.png"
+    older.write_bytes(tiny_png(40, 30, (200, 40, 40)))
+    newer.write_bytes(tiny_png(24, 16, (40, 200, 40)))
+    os.utime(older, (1_700_000_000, 1_700_000_000))
+    os.utime(newer, (1_700_000_100, 1_700_000_100))
+
+    vorlek.start()
+    reader = PageReader(vorlek.proc.pid)
+    click(vorlek.desktop, reader.wait_for(MAIN, named("push button", "Tarix"), what="history link"))
+
+    files = {older.name, newer.name}
+    thumbs = wait_until(
+        lambda: (found := reader.find(MAIN, lambda n: n.role == "push button" and n.name in files)) and
+        len(found) == 2 and found,
+        timeout=15, what="both cards")
+    assert [t.name for t in thumbs] == [newer.name, older.name], "newest first"
+    texts = reader.texts(MAIN)
+    assert any("24×16 · 0 KB" in t for t in texts), texts
+
+    # Each card carries its own delete button, in card order.
+    deletes = reader.find(MAIN, named("push button", "O'chirish"))
+    assert len(deletes) == 2
+    click(vorlek.desktop, deletes[1])
+    wait_until(lambda: not older.exists(), what="older file deleted")
+    wait_until(lambda: [n.name for n in reader.find(MAIN, lambda n: n.role == "push button" and n.name in files)]
+               == [newer.name], what="one card left")
+    assert newer.exists()
