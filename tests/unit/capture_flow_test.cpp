@@ -227,7 +227,9 @@ TEST(LastRegionCapture, FallbacksInOrder) {
     use_settings(t, "region", true);
     t.screen.mons = {monitor(0, c.picture_w, c.picture_h)};
     t.screen.fallback = test_picture(c.picture_w, c.picture_h);
-    if (c.stored) ASSERT_TRUE(set_last_region(t.app, *c.stored).ok());
+    if (c.stored) {
+      ASSERT_TRUE(set_last_region(t.app, *c.stored).ok());
+    }
     ASSERT_TRUE(do_capture_last_region(t.app).ok());
     ASSERT_FALSE(t.events.sent.empty());
     EXPECT_EQ(t.events.sent.front().name, "vorlek://last-region-fallback");

@@ -1,21 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { fakeHandlers, QUIET_SHELL } from './fake-core';
-import { calls, emit, launchBrowser, openPage } from './harness';
+import { calls, emit, openPage, useBrowser } from './harness';
 import { pngDataUrl } from './png';
 
-let browser: Browser;
+const browser = useBrowser();
 let page: Page | undefined;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser.close();
-});
-afterEach(async () => {
-  await page?.context().close();
-  page = undefined;
-});
 
 const item = (name: string, ts: number, size = 2048) => ({ path: `/h/${name}`, name, ts, width: 4, height: 3, size });
 const RED = pngDataUrl(4, 3, () => [220, 30, 30]);
@@ -25,7 +15,7 @@ const RED = pngDataUrl(4, 3, () => [220, 30, 30]);
  * and read_image fails for names starting with "bad".
  */
 async function open(files: unknown[]): Promise<Page> {
-  page = await openPage(browser, 'history.html', {
+  page = await openPage(browser(), 'history.html', {
     label: 'main',
     viewport: { width: 860, height: 620 },
     initScript: `window.__files = ${JSON.stringify(files)}; window.__hold = null;`,
