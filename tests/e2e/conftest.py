@@ -13,6 +13,7 @@ import pytest
 
 BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
 APP_ID = "uz.vorlek.Vorlek"
+EDITOR_TITLE = "Vorlek — Muharrir"
 
 
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
@@ -75,6 +76,14 @@ class Desktop:
             time.sleep(0.02)
         self.run("xdotool", "mouseup", "1", check=True)
 
+    def screen_pixel(self, x, y):
+        """(r, g, b) of one pixel on the screen."""
+        return txt_rgb(self.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout)
+
+    def picture_pixel(self, picture, x, y):
+        """(r, g, b) of one pixel of a picture file."""
+        return txt_rgb(self.run("convert", str(picture), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout)
+
     def clipboard_png(self):
         return self.run_bytes("xclip", "-selection", "clipboard", "-t", "image/png", "-o")
 
@@ -130,6 +139,13 @@ class Vorlek:
         """The decorated main window (GTK's tiny helper windows share the name)."""
         for w in self.windows():
             if self.geometry(w)[2] >= 200 and not self.is_override_redirect(w):
+                return w
+        return None
+
+    def editor_window(self):
+        """The visible editor window, if any."""
+        for w in self.windows(name=f"^{EDITOR_TITLE}$", only_visible=True):
+            if self.geometry(w)[2] >= 200:
                 return w
         return None
 
@@ -220,6 +236,19 @@ def vorlek(desktop, home):
 
 
 @pytest.fixture
+def tray_item(vorlek):
+    """The program started in full-screen mode, with its tray item on a stand-in tray host."""
+    from status_notifier import TrayItem, TrayWatcher  # noqa: PLC0415 (needs the session bus)
+    watcher = TrayWatcher()
+    try:
+        vorlek.write_settings(capture_mode="fullscreen")
+        vorlek.start()
+        yield TrayItem(*watcher.wait_item())
+    finally:
+        watcher.stop()
+
+
+@pytest.fixture
 def scene(desktop, home):
     """A known, non-uniform picture on the root window."""
     picture = home / "scene.png"
@@ -231,6 +260,11 @@ def scene(desktop, home):
     shown = home / "screen.png"
     desktop.run("import", "-window", "root", "-depth", "8", str(shown), check=True)
     return shown
+
+
+def txt_rgb(txt):
+    """(r, g, b) of ImageMagick's txt: output for one pixel, e.g. "0,0: (246,245,244) ..."."""
+    return tuple(int(v) for v in txt.strip().splitlines()[-1].split("(")[1].split(")")[0].split(",")[:3])
 
 
 def same_pixels(desktop: Desktop, a: Path, b: Path) -> bool:

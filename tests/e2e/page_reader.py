@@ -108,6 +108,12 @@ class PageReader:
         return [n.text for n in self.find(title, lambda n: n.text)]
 
 
+def click(desktop, node):
+    """A real click in the middle of the control."""
+    x, y = node.centre()
+    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1", check=True)
+
+
 def named(role, name):
     return lambda node: node.role == role and node.name == name
 

@@ -1,43 +1,10 @@
-"""The editor window: a fullscreen capture from the tray opens it on the monitor's picture; a drawn
+"""The editor window, opened by a full-screen capture from the tray or from a history card: a drawn
 rectangle reaches the clipboard at the picture's own size, and Save adds a history file."""
-import pytest
+import shutil
 
+from conftest import EDITOR_TITLE as TITLE
 from conftest import png_size, same_pixels, wait_until
-from page_reader import PageReader, showing_text
-from status_notifier import TrayItem, TrayWatcher
-
-TITLE = "Vorlek — Muharrir"
-
-
-@pytest.fixture
-def tray_item(vorlek):
-    watcher = TrayWatcher()
-    try:
-        vorlek.write_settings(capture_mode="fullscreen")
-        vorlek.start()
-        yield TrayItem(*watcher.wait_item())
-    finally:
-        watcher.stop()
-
-
-def editor_window(vorlek):
-    for w in vorlek.windows(name=f"^{TITLE}$", only_visible=True):
-        if vorlek.geometry(w)[2] >= 200:
-            return w
-    return None
-
-
-def rgb(txt):
-    """(r, g, b) of ImageMagick's txt: output for one pixel, e.g. "0,0: (246,245,244) ..."."""
-    return tuple(int(v) for v in txt.strip().splitlines()[-1].split("(")[1].split(")")[0].split(",")[:3])
-
-
-def pixel(desktop, picture, x, y):
-    return rgb(desktop.run("convert", str(picture), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout)
-
-
-def screen_pixel(desktop, x, y):
-    return rgb(desktop.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout)
+from page_reader import PageReader, click, named, showing_text
 
 
 def close(a, b, tolerance=6):
@@ -59,19 +26,21 @@ def crop(desktop, picture, box, out):
     return out
 
 
-def test_fullscreen_capture_opens_the_editor_and_its_drawing_is_copied_and_saved(vorlek, scene, home, tray_item):
+def draw_copy_and_save(vorlek, editor, original, home):
+    """Draws a rectangle in the open editor window, copies (checked on the clipboard against the
+    original picture) and saves (checked in the history folder and the toast)."""
     desktop = vorlek.desktop
-    tray_item.click("Vorlek ol")
-    editor = wait_until(lambda: editor_window(vorlek), timeout=20, what="editor window")
-    original = vorlek.cache_dir / "vorlek-cap-0.png"
-    assert same_pixels(desktop, original, scene), "the editor got the primary monitor's picture"
 
+    def history():
+        return set(vorlek.history_dir.glob("*.png"))
+
+    before = history()
     # The picture is centred on the page's dark background (an unpainted window would still show
     # the desktop's picture there).
     x, y, w, h = vorlek.geometry(editor)
-    middle = pixel(desktop, scene, 960, 540)
-    wait_until(lambda: max(screen_pixel(desktop, x + 4, y + h // 2)) < 48 and
-               close(screen_pixel(desktop, x + w // 2, y + h // 2), middle), timeout=20, what="picture drawn in the editor")
+    middle = desktop.picture_pixel(original, 960, 540)
+    wait_until(lambda: max(desktop.screen_pixel(x + 4, y + h // 2)) < 48 and
+               close(desktop.screen_pixel(x + w // 2, y + h // 2), middle), timeout=20, what="picture drawn in the editor")
 
     desktop.run("xdotool", "windowactivate", "--sync", str(editor), check=True)
     desktop.key("o")  # ellipse first, so only the rectangle key can make the outline below
@@ -95,13 +64,31 @@ def test_fullscreen_capture_opens_the_editor_and_its_drawing_is_copied_and_saved
     assert same_pixels(desktop, crop(desktop, clip, inside, home / "in-a.png"),
                        crop(desktop, original, inside, home / "in-b.png")), "a rectangle's outline: its inside is the picture"
 
-    def history():
-        return list(vorlek.history_dir.glob("vorlek-*.png"))
-
-    copied = wait_until(lambda: history(), what="history file of the copy")  # Copy saves as well
+    copied = wait_until(lambda: history() - before, what="history file of the copy")  # Copy saves as well
     assert len(copied) == 1
     desktop.key("ctrl+s")
     toast = reader.wait_for(TITLE, showing_text("Saqlandi ✓ "), what="save toast")
-    saved = [p for p in history() if p not in copied]
+    saved = history() - before - copied
     assert len(saved) == 1
-    assert toast.text == f"Saqlandi ✓ {saved[0]}", "the toast names the file where it was saved"
+    assert toast.text == f"Saqlandi ✓ {saved.pop()}", "the toast names the file where it was saved"
+
+
+def test_fullscreen_capture_opens_the_editor_and_its_drawing_is_copied_and_saved(vorlek, scene, home, tray_item):
+    tray_item.click("Vorlek ol")
+    editor = wait_until(vorlek.editor_window, timeout=20, what="editor window")
+    original = vorlek.cache_dir / "vorlek-cap-0.png"
+    assert same_pixels(vorlek.desktop, original, scene), "the editor got the primary monitor's picture"
+    draw_copy_and_save(vorlek, editor, original, home)
+
+
+def test_a_history_picture_opens_in_the_editor_and_its_drawing_is_copied_and_saved(vorlek, scene, home):
+    vorlek.write_settings(capture_mode="region")
+    vorlek.history_dir.mkdir(parents=True)
+    picture = vorlek.history_dir / "vorlek-1700000000000.png"
+    shutil.copy(scene, picture)
+    vorlek.start()
+    reader = PageReader(vorlek.proc.pid)
+    click(vorlek.desktop, reader.wait_for("Vorlek", named("push button", "Tarix"), what="history link"))
+    click(vorlek.desktop, reader.wait_for("Vorlek", named("push button", picture.name), what="the picture's card"))
+    editor = wait_until(vorlek.editor_window, timeout=20, what="editor window")
+    draw_copy_and_save(vorlek, editor, picture, home)

@@ -5,14 +5,10 @@ import struct
 import zlib
 
 from conftest import wait_until
-from page_reader import PageReader, named
+from page_reader import PageReader, click, named
 
 MAIN = "Vorlek"
 
-
-def click(desktop, node):
-    x, y = node.centre()
-    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1", check=True)
 
 
 def tiny_png(width, height, rgb):

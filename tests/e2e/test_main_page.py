@@ -6,14 +6,10 @@ import json
 import pytest
 
 from conftest import wait_until
-from page_reader import PageReader, named
+from page_reader import PageReader, click, named
 
 MAIN = "Vorlek"
 
-
-def click(desktop, node):
-    x, y = node.centre()
-    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1", check=True)
 
 
 def settings(vorlek):

@@ -4,29 +4,11 @@ kept in the settings file."""
 import json
 import time
 
-import pytest
-
 from conftest import wait_until
-from page_reader import PageReader, named, showing_text
-from status_notifier import TrayItem, TrayWatcher
+from page_reader import PageReader, click, named, showing_text
 
 MAIN = "Vorlek"
 
-
-def click(desktop, node):
-    x, y = node.centre()
-    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1", check=True)
-
-
-@pytest.fixture
-def tray_item(vorlek):
-    watcher = TrayWatcher()
-    try:
-        vorlek.write_settings(capture_mode="fullscreen", theme="dark")
-        vorlek.start()
-        yield TrayItem(*watcher.wait_item())
-    finally:
-        watcher.stop()
 
 
 def open_settings(vorlek):
@@ -76,19 +58,14 @@ def test_recording_suspends_the_hotkeys_and_a_new_combination_works_at_once(vorl
     wait_until(lambda: not vorlek.overlays(), what="overlay closed")
 
 
-def screen_pixel(desktop, x, y):
-    out = desktop.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout
-    return tuple(int(v) for v in out.strip().splitlines()[-1].split("(")[1].split(")")[0].split(",")[:3])
-
 
 def test_a_saved_theme_reaches_every_window_and_the_accent_survives_a_restart(vorlek, scene, tray_item):
-    from test_editor import editor_window  # noqa: PLC0415 (the editor window as its own test finds it)
     desktop = vorlek.desktop
     tray_item.click("Vorlek ol")  # a full-screen capture opens the editor window
-    editor = wait_until(lambda: editor_window(vorlek), timeout=20, what="editor window")
+    editor = wait_until(vorlek.editor_window, timeout=20, what="editor window")
     ex, ey, ew, eh = vorlek.geometry(editor)
     edge = (ex + 4, ey + eh // 2)  # the editor's own background beside the picture
-    wait_until(lambda: max(screen_pixel(desktop, *edge)) < 48, timeout=20, what="dark editor")
+    wait_until(lambda: max(desktop.screen_pixel(*edge)) < 48, timeout=20, what="dark editor")
 
     tray_item.activate()  # the capture hid the main window; the tray brings it back
     main = vorlek.wait_main_window()
@@ -98,10 +75,10 @@ def test_a_saved_theme_reaches_every_window_and_the_accent_survives_a_restart(vo
     click(desktop, reader.wait_for(MAIN, named("radio button", "Lime"), what="accent choice"))
     click(desktop, reader.wait_for(MAIN, named("radio button", "Yorug'"), what="light theme"))
     time.sleep(0.5)
-    assert max(screen_pixel(desktop, *edge)) < 48, "the theme waits for Save"
+    assert max(desktop.screen_pixel(*edge)) < 48, "the theme waits for Save"
     click(desktop, reader.wait_for(MAIN, named("push button", "Saqlash"), what="save button"))
     reader.wait_for(MAIN, showing_text("Saqlandi"), what="saved")
-    wait_until(lambda: min(screen_pixel(desktop, *edge)) > 200, timeout=10, what="light editor")
+    wait_until(lambda: min(desktop.screen_pixel(*edge)) > 200, timeout=10, what="light editor")
     settings = json.loads((vorlek.config_dir / "settings.json").read_text())
     assert settings["theme"] == "light"
 

@@ -9,10 +9,10 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import pytest
 
 from conftest import APP_ID, png_size, wait_until
+from conftest import EDITOR_TITLE as TITLE
 from page_reader import PageReader, named, showing_text
 from status_notifier import TrayItem, TrayWatcher
 
-TITLE = "Vorlek — Muharrir"
 TOKEN = "e2e-token-5f3a"
 SCHEMA = APP_ID + ".UploadToken"
 
