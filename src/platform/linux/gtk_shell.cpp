@@ -112,6 +112,10 @@ Status GtkShell::hide(const std::string& label) {
   return with_window(label, [](WebWindow& w) { w.hide(); });
 }
 
+Status GtkShell::begin_move_drag(const std::string& label) {
+  return with_window(label, [](WebWindow& w) { w.begin_move_drag(); });
+}
+
 Status GtkShell::unminimize(const std::string& label) {
   return with_window(label, [](WebWindow& w) { gtk_window_deiconify(w.window()); });
 }

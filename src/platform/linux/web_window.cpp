@@ -211,6 +211,21 @@ void WebWindow::focus() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+void WebWindow::begin_move_drag() {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
+  if (!pointer) return;
+  // The page asks after the pointer has moved; if the button came up meanwhile, a move started
+  // now would follow the pointer until the next click.
+  GdkModifierType state{};
+  gdk_device_get_state(pointer, gdk, nullptr, &state);
+  if (!(state & GDK_BUTTON1_MASK)) return;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+}
+
 void WebWindow::park() {
   hide();
   set_backdrop(nullptr);
