@@ -31,7 +31,10 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   gtk_window_set_resizable(window_, props.resizable);
   gtk_window_set_keep_above(window_, props.always_on_top);
   gtk_window_set_default_size(window_, static_cast<int>(props.width), static_cast<int>(props.height));
-  if (overlay_) gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(props.width), static_cast<int>(props.height));
+  // GTK sizes a window that cannot be resized by what its content asks for, not by the default
+  // size, and a web view asks for almost nothing: the window asks for its size itself.
+  if (overlay_ || !props.resizable)
+    gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(props.width), static_cast<int>(props.height));
   if (props.min_width || props.min_height) {
     GdkGeometry hints{};
     hints.min_width = static_cast<int>(props.min_width.value_or(0));
