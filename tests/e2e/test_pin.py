@@ -1,5 +1,5 @@
 """Pin windows in the real program: the editor's Pin button opens a borderless, always-on-top
-window showing the picture, which its own page closes; a capture taken while a pin is open keeps
+window showing the picture, moved by dragging it and closed by its own page; a capture taken while a pin is open keeps
 the pin on screen, so the pin is part of the picture."""
 import pytest
 
@@ -69,6 +69,10 @@ def test_pin_button_opens_a_borderless_window_on_top_that_its_page_closes(vorlek
     green = pixel(desktop, scene, 650, 500)
     wait_until(lambda: close(screen_pixel(desktop, px + 325, py + 250), green), timeout=20,
                what="picture drawn in the pin")
+
+    # Dragging the picture moves the window with the pointer.
+    desktop.drag(px + 300, py + 200, px + 500, py + 100, steps=20)
+    wait_until(lambda: vorlek.geometry(pin)[:2] == (px + 200, py - 100), timeout=5, what="pin moved by dragging")
 
     reader = PageReader(vorlek.proc.pid)
     click(desktop, reader.wait_for(PIN, named("push button", "Yopish (Esc)"), what="pin close button"))

@@ -2,18 +2,18 @@ import { expect, test } from 'vitest';
 import { WindowDrag } from './window-drag';
 
 function drag() {
-  let starts = 0;
-  return { region: new WindowDrag(() => void starts++), starts: () => starts };
+  const starts: [number, number][] = [];
+  return { region: new WindowDrag((x, y) => void starts.push([x, y])), starts: () => starts.length, from: starts };
 }
 
-test('a press and a move past the threshold starts one window move', () => {
+test('a press and a move past the threshold starts one window move from the press point', () => {
   const d = drag();
   d.region.down({ clientX: 10, clientY: 10, button: 0 });
   d.region.move({ clientX: 12, clientY: 11, buttons: 1 });
   expect(d.starts()).toBe(0);
   d.region.move({ clientX: 10, clientY: 13, buttons: 1 });
   d.region.move({ clientX: 40, clientY: 40, buttons: 1 });
-  expect(d.starts()).toBe(1);
+  expect(d.from).toEqual([[10, 10]]);
 });
 
 test.each([

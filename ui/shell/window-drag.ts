@@ -16,7 +16,7 @@ export interface PointerSample {
 export class WindowDrag {
   private start: { x: number; y: number } | null = null;
 
-  constructor(private readonly startWindowDrag: () => unknown) {}
+  constructor(private readonly startWindowDrag: (x: number, y: number) => unknown) {}
 
   /** A press with the main button arms the drag; the caller skips presses on its controls. */
   down(e: PointerSample): void {
@@ -32,9 +32,10 @@ export class WindowDrag {
     const far =
       Math.abs(e.clientX - this.start.x) >= DRAG_THRESHOLD || Math.abs(e.clientY - this.start.y) >= DRAG_THRESHOLD;
     if (!far) return;
+    const { x, y } = this.start;
     this.start = null;
     // The window manager takes the pointer from here until the button comes up.
-    void Promise.resolve(this.startWindowDrag()).catch((err) => console.error('window drag:', err));
+    void Promise.resolve(this.startWindowDrag(x, y)).catch((err) => console.error('window drag:', err));
   }
 
   up(): void {

@@ -112,8 +112,8 @@ Status GtkShell::hide(const std::string& label) {
   return with_window(label, [](WebWindow& w) { w.hide(); });
 }
 
-Status GtkShell::begin_move_drag(const std::string& label) {
-  return with_window(label, [](WebWindow& w) { w.begin_move_drag(); });
+Status GtkShell::begin_move_drag(const std::string& label, double x, double y) {
+  return with_window(label, [&](WebWindow& w) { w.begin_move_drag(x, y); });
 }
 
 Status GtkShell::unminimize(const std::string& label) {

@@ -214,7 +214,7 @@ void WebWindow::focus() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void WebWindow::begin_move_drag() {
+void WebWindow::begin_move_drag(double x, double y) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!gdk) return;
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
@@ -224,9 +224,11 @@ void WebWindow::begin_move_drag() {
   GdkModifierType state{};
   gdk_device_get_state(pointer, gdk, nullptr, &state);
   if (!(state & GDK_BUTTON1_MASK)) return;
-  int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+  // Starting from the press point (not from where the pointer is by now) keeps the window under
+  // the pointer exactly as it was grabbed.
+  int left = 0, top = 0;
+  gdk_window_get_origin(gdk, &left, &top);
+  gtk_window_begin_move_drag(window_, 1, left + static_cast<int>(x), top + static_cast<int>(y), GDK_CURRENT_TIME);
 }
 
 void WebWindow::park() {

@@ -74,7 +74,9 @@ describe('pin page', () => {
     await p.mouse.down();
     await p.mouse.move(110, 104, { steps: 3 });
     await p.mouse.up();
-    await expect.poll(async () => (await sent(p, 'shell:window_start_drag')).length).toBe(1);
+    await expect.poll(async () => (await sent(p, 'shell:window_start_drag')).map((c) => c.args)).toEqual([
+      { x: 100, y: 100 },
+    ]);
 
     // Escape closes even with a button focused, and the button is not pressed by it.
     await button(p, 'Shaffoflik').focus();
