@@ -1,10 +1,11 @@
-// Clipboard, history and editor-window commands.
+// Clipboard, history, editor-window, pin and upload commands.
 #include "core/commands.h"
 #include "outputs/clipboard_history.h"
 #include "outputs/editor_window.h"
 #include "outputs/history_access.h"
 #include "outputs/history_list.h"
 #include "outputs/history_retention.h"
+#include "outputs/pin_windows.h"
 #include "outputs/upload.h"
 
 namespace vorlek {
@@ -45,6 +46,19 @@ void register_output_commands(CommandTable& t, App& app) {
         return upload_result_json(*result);
       },
       RunOn::Background);
+  t.add<std::string, double, double>(
+      "pin_image", {"pngB64", "width", "height"}, [&app](const Caller&, std::string b64, double width, double height) -> Answer {
+        return null_or_error(pin_image(app, b64, width, height));
+      });
+  t.add<std::string>("get_pin_image", {"label"}, [&app](const Caller&, std::string label) -> Answer {
+    auto picture = get_pin_image(app, label);
+    if (!picture) return err(picture.error());
+    return Json(*picture);
+  });
+  t.add<std::string>("close_pin", {"label"}, [&app](const Caller&, std::string label) -> Answer {
+    close_pin(app, label);
+    return Json(nullptr);
+  });
 }
 
 }  // namespace vorlek

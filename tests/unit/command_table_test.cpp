@@ -23,7 +23,8 @@ TEST(CommandTable, EveryCommandOfTheProgramIsRegistered) {
         "debug_trigger_last_region_capture", "set_capture_mode", "get_overlay_state", "cancel_capture",
         "close_overlay", "close_other_overlays", "dismiss_to_background", "finish_capture", "list_capture_windows",
         "get_last_region", "set_last_region", "copy_png", "save_to_history", "run_retention", "open_editor_window",
-        "get_editor_image", "list_history", "read_image", "delete_history_item", "upload_image"})
+        "get_editor_image", "list_history", "read_image", "delete_history_item", "upload_image", "pin_image",
+        "get_pin_image", "close_pin"})
     EXPECT_TRUE(t.has(name)) << name;
 }
 
@@ -48,6 +49,8 @@ TEST(CommandTable, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
        "invalid args `height` for command `finish_capture`: missing required key height"},
       {"resize_main", R"({"width":"860","height":620})",
        "invalid args `width` for command `resize_main`: expected a number"},
+      {"pin_image", R"({"pngB64":"iVBOR","width":"800","height":600})",
+       "invalid args `width` for command `pin_image`: expected a number"},
       {"get_overlay_state", R"({"label":7})", "invalid args `label` for command `get_overlay_state`: expected a string"},
       {"set_settings", R"({"settings":{"retention":"7"}})",
        "invalid args `settings` for command `set_settings`: missing field `save_dir`"},

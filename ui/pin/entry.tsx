@@ -1,3 +1,4 @@
-import { mountPage, Placeholder } from '../shell/mount';
+import { mountPage } from '../shell/mount';
+import { PinPage } from './PinPage';
 
-mountPage(Placeholder, { startDark: true });
+mountPage(PinPage, { startDark: true });

@@ -136,6 +136,11 @@ export const shell = {
   hideWindow: () => invoke<null>('shell:window_hide'),
   closeWindow: () => invoke<null>('shell:window_close'),
   focusWindow: () => invoke<null>('shell:window_focus'),
+  /**
+   * Lets the window manager move the window with the pointer while its first button is down;
+   * (x, y) is where it went down, in the page's coordinates.
+   */
+  startWindowDrag: (x: number, y: number) => invoke<null>('shell:window_start_drag', { x, y }),
   openUrl: (url: string) => invoke<null>('shell:open_url', { url }),
   revealPath: (path: string) => invoke<null>('shell:reveal_path', { path }),
   pickFolder: (start: string) => invoke<string | null>('shell:pick_folder', { start }),

@@ -112,6 +112,10 @@ Status GtkShell::hide(const std::string& label) {
   return with_window(label, [](WebWindow& w) { w.hide(); });
 }
 
+Status GtkShell::begin_move_drag(const std::string& label, double x, double y) {
+  return with_window(label, [&](WebWindow& w) { w.begin_move_drag(x, y); });
+}
+
 Status GtkShell::unminimize(const std::string& label) {
   return with_window(label, [](WebWindow& w) { gtk_window_deiconify(w.window()); });
 }
@@ -239,8 +243,9 @@ WebKitWebView* GtkShell::related_view_for(const std::string& label) {
     return nullptr;
   }
   // The editor holds a whole picture and its canvases: its own process keeps a crash or its
-  // memory away from the main window.
-  if (label == "editor") return nullptr;
+  // memory away from the main window. A pin's view made beside the (hidden) main view crashed
+  // the main window's web process, so each pin has its own too.
+  if (label == "editor" || label.rfind("pin-", 0) == 0) return nullptr;
   WebWindow* main = find("main");
   return main && label != "main" ? main->view() : nullptr;
 }

@@ -59,6 +59,8 @@ class GtkShell : public WindowShell, public EventSink {
   void close_all();
   /// The web view of a window (UI thread; benchmarks and tests drive pages through it).
   WebKitWebView* view_of(const std::string& label);
+  /// Lets the user move the window by the pointer held down on its page (drag regions).
+  Status begin_move_drag(const std::string& label, double x, double y);
   /// The overlay page has painted: stop the native dim under it.
   Status overlay_ready(const std::string& label);
   /// The overlay page hears keys itself: Escape is no longer answered natively.

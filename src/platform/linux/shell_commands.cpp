@@ -35,6 +35,9 @@ void register_shell_commands(CommandTable& t, GtkShell& shell) {
   t.add("shell:window_hide", {}, [&shell](const Caller& c) -> Answer { return done(shell.hide(c.label)); });
   t.add("shell:window_close", {}, [&shell](const Caller& c) -> Answer { return done(shell.close(c.label)); });
   t.add("shell:window_focus", {}, [&shell](const Caller& c) -> Answer { return done(shell.focus(c.label)); });
+  t.add<double, double>("shell:window_start_drag", {"x", "y"}, [&shell](const Caller& c, double x, double y) -> Answer {
+    return done(shell.begin_move_drag(c.label, x, y));
+  });
   t.add<std::string>("shell:open_url", {"url"}, [](const Caller&, std::string url) -> Answer {
     // Only web and mail links: a page must not be able to start arbitrary handlers.
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("mailto:", 0) != 0)

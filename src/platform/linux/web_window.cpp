@@ -31,7 +31,10 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   gtk_window_set_resizable(window_, props.resizable);
   gtk_window_set_keep_above(window_, props.always_on_top);
   gtk_window_set_default_size(window_, static_cast<int>(props.width), static_cast<int>(props.height));
-  if (overlay_) gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(props.width), static_cast<int>(props.height));
+  // GTK sizes a window that cannot be resized by what its content asks for, not by the default
+  // size, and a web view asks for almost nothing: the window asks for its size itself.
+  if (overlay_ || !props.resizable)
+    gtk_widget_set_size_request(GTK_WIDGET(window_), static_cast<int>(props.width), static_cast<int>(props.height));
   if (props.min_width || props.min_height) {
     GdkGeometry hints{};
     hints.min_width = static_cast<int>(props.min_width.value_or(0));
@@ -209,6 +212,23 @@ void WebWindow::focus() {
   gtk_window_present(window_);
   if (overlay_) grab_input();
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::begin_move_drag(double x, double y) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
+  if (!pointer) return;
+  // The page asks after the pointer has moved; if the button came up meanwhile, a move started
+  // now would follow the pointer until the next click.
+  GdkModifierType state{};
+  gdk_device_get_state(pointer, gdk, nullptr, &state);
+  if (!(state & GDK_BUTTON1_MASK)) return;
+  // Starting from the press point (not from where the pointer is by now) keeps the window under
+  // the pointer exactly as it was grabbed.
+  int left = 0, top = 0;
+  gdk_window_get_origin(gdk, &left, &top);
+  gtk_window_begin_move_drag(window_, 1, left + static_cast<int>(x), top + static_cast<int>(y), GDK_CURRENT_TIME);
 }
 
 void WebWindow::park() {

@@ -41,6 +41,10 @@ class WebWindow {
   void show();
   void hide();
   void focus();
+  /// Hands the window to the window manager to follow the pointer while the first button stays
+  /// down (a page's drag region); (x, y) is where the button went down, in the window. Does
+  /// nothing when the button is already up.
+  void begin_move_drag(double x, double y);
   /// Overlays stay resident between captures: parked = hidden, picture dropped, page blank.
   void park();
   /// Shows a parked overlay's frozen picture (with the dim) before its page is loaded.
