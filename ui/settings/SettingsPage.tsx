@@ -329,7 +329,11 @@ export function SettingsPage() {
   useEffect(() => {
     const unsubscribe = ctl.subscribe(() => rerender((n) => n + 1));
     void ctl.open(new URLSearchParams(window.location.search));
+    // Leaving by navigation unloads the document without running effect clean-ups.
+    const onPageHide = () => ctl.leave();
+    window.addEventListener('pagehide', onPageHide);
     return () => {
+      window.removeEventListener('pagehide', onPageHide);
       unsubscribe();
       ctl.leave();
     };

@@ -179,6 +179,11 @@ describe('opening and saving', () => {
     const { core, ctl } = await opened();
     await ctl.back();
     expect(core.log).toEqual(['resize_main {"width":680,"height":580}', 'home']);
+    const recording = await opened();
+    recording.ctl.startRecording('new');
+    recording.core.log.length = 0;
+    await recording.ctl.back();
+    expect(recording.core.log).toEqual(['keys released', 'resume_hotkeys', 'resize_main {"width":680,"height":580}', 'home']);
     const failing = await opened({ resize_main: { error: 'x' } });
     await failing.ctl.back();
     expect(failing.core.log).not.toContain('home');

@@ -333,6 +333,8 @@ export class SettingsController {
 
   /** "Orqaga": back to the main page's size, then to the main page; a failed resize stays here. */
   async back(): Promise<void> {
+    // The document goes with the navigation: a recording must hand the hotkeys back first.
+    if (this.recording) this.stopRecording();
     try {
       await this.deps.invoke('resize_main', MAIN_SIZE);
     } catch (err) {
