@@ -267,6 +267,18 @@ def txt_rgb(txt):
     return tuple(int(v) for v in txt.strip().splitlines()[-1].split("(")[1].split(")")[0].split(",")[:3])
 
 
+def near(a, b, tolerance=6):
+    """Two colours that differ by at most `tolerance` in every channel."""
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def crop(desktop, picture, box, out):
+    """Writes the (x, y, w, h) part of a picture to `out`."""
+    x, y, w, h = box
+    desktop.run("convert", str(picture), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out), check=True)
+    return out
+
+
 def same_pixels(desktop: Desktop, a: Path, b: Path) -> bool:
     """True when two pictures have identical pixels (ImageMagick's absolute-error count is 0)."""
     result = desktop.run("compare", "-metric", "AE", str(a), str(b), "null:")

@@ -3,12 +3,8 @@ rectangle reaches the clipboard at the picture's own size, and Save adds a histo
 import shutil
 
 from conftest import EDITOR_TITLE as TITLE
-from conftest import png_size, same_pixels, wait_until
+from conftest import crop, near, png_size, same_pixels, wait_until
 from page_reader import PageReader, click, named, showing_text
-
-
-def close(a, b, tolerance=6):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
 def difference_box(desktop, a, b):
@@ -18,12 +14,6 @@ def difference_box(desktop, a, b):
     size, x, y = out.split("+")
     w, h = size.split("x")
     return int(x), int(y), int(w), int(h)
-
-
-def crop(desktop, picture, box, out):
-    x, y, w, h = box
-    desktop.run("convert", str(picture), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out), check=True)
-    return out
 
 
 def draw_copy_and_save(vorlek, editor, original, home):
@@ -40,7 +30,7 @@ def draw_copy_and_save(vorlek, editor, original, home):
     x, y, w, h = vorlek.geometry(editor)
     middle = desktop.picture_pixel(original, 960, 540)
     wait_until(lambda: max(desktop.screen_pixel(x + 4, y + h // 2)) < 48 and
-               close(desktop.screen_pixel(x + w // 2, y + h // 2), middle), timeout=20, what="picture drawn in the editor")
+               near(desktop.screen_pixel(x + w // 2, y + h // 2), middle), timeout=20, what="picture drawn in the editor")
 
     desktop.run("xdotool", "windowactivate", "--sync", str(editor), check=True)
     desktop.key("o")  # ellipse first, so only the rectangle key can make the outline below

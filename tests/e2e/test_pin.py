@@ -1,31 +1,11 @@
 """Pin windows in the real program: the editor's Pin button opens a borderless, always-on-top
 window showing the picture, moved by dragging it and closed by its own page; a capture taken while a pin is open keeps
 the pin on screen, so the pin is part of the picture."""
-import pytest
+from conftest import EDITOR_TITLE as EDITOR
+from conftest import crop, near, same_pixels, wait_until
+from page_reader import PageReader, click, named, showing_text
 
-from conftest import same_pixels, wait_until
-from page_reader import PageReader, named, showing_text
-from status_notifier import TrayItem, TrayWatcher
-from test_editor import close, crop, editor_window, pixel, screen_pixel
-
-EDITOR = "Vorlek — Muharrir"
 PIN = "Vorlek — Pin"
-
-
-@pytest.fixture
-def tray_item(vorlek):
-    watcher = TrayWatcher()
-    try:
-        vorlek.write_settings(capture_mode="fullscreen")
-        vorlek.start()
-        yield TrayItem(*watcher.wait_item())
-    finally:
-        watcher.stop()
-
-
-def click(desktop, node):
-    x, y = node.centre()
-    desktop.run("xdotool", "mousemove", str(x), str(y), "click", "1", check=True)
 
 
 def pin_windows(vorlek, only_visible=True):
@@ -40,10 +20,10 @@ def open_editor_and_pin(vorlek, scene, tray_item):
     """Fullscreen capture into the editor, then its Pin button; answers the pin's X window."""
     desktop = vorlek.desktop
     tray_item.click("Vorlek ol")
-    editor = wait_until(lambda: editor_window(vorlek), timeout=20, what="editor window")
+    editor = wait_until(vorlek.editor_window, timeout=20, what="editor window")
     x, y, w, h = vorlek.geometry(editor)
-    middle = pixel(desktop, scene, 960, 540)
-    wait_until(lambda: close(screen_pixel(desktop, x + w // 2, y + h // 2), middle), timeout=20,
+    middle = desktop.picture_pixel(scene, 960, 540)
+    wait_until(lambda: near(desktop.screen_pixel(x + w // 2, y + h // 2), middle), timeout=20,
                what="picture drawn in the editor")
     reader = PageReader(vorlek.proc.pid)
     click(desktop, reader.wait_for(EDITOR, named("push button", "Pin"), what="Pin button"))
@@ -66,8 +46,8 @@ def test_pin_button_opens_a_borderless_window_on_top_that_its_page_closes(vorlek
 
     # The picture fills the pin, stretched to it: the middle of the green square (650, 500) of the
     # scene is at half that inside the pin.
-    green = pixel(desktop, scene, 650, 500)
-    wait_until(lambda: close(screen_pixel(desktop, px + 325, py + 250), green), timeout=20,
+    green = desktop.picture_pixel(scene, 650, 500)
+    wait_until(lambda: near(desktop.screen_pixel(px + 325, py + 250), green), timeout=20,
                what="picture drawn in the pin")
 
     # Dragging the picture moves the window with the pointer.
@@ -77,15 +57,15 @@ def test_pin_button_opens_a_borderless_window_on_top_that_its_page_closes(vorlek
     reader = PageReader(vorlek.proc.pid)
     click(desktop, reader.wait_for(PIN, named("push button", "Yopish (Esc)"), what="pin close button"))
     wait_until(lambda: not pin_windows(vorlek, only_visible=False), timeout=10, what="pin window gone")
-    assert editor_window(vorlek), "closing the pin leaves the editor open"
+    assert vorlek.editor_window(), "closing the pin leaves the editor open"
 
 
 def test_a_capture_keeps_an_open_pin_on_screen_and_in_the_picture(vorlek, scene, home, tray_item):
     desktop = vorlek.desktop
     pin = open_editor_and_pin(vorlek, scene, tray_item)
     px, py, pw, ph = vorlek.geometry(pin)
-    green = pixel(desktop, scene, 650, 500)
-    wait_until(lambda: close(screen_pixel(desktop, px + 325, py + 250), green), timeout=20,
+    green = desktop.picture_pixel(scene, 650, 500)
+    wait_until(lambda: near(desktop.screen_pixel(px + 325, py + 250), green), timeout=20,
                what="picture drawn in the pin")
     # The pin's inside as it is on screen now (its frame and hover controls left out).
     before = home / "before.png"
@@ -96,7 +76,7 @@ def test_a_capture_keeps_an_open_pin_on_screen_and_in_the_picture(vorlek, scene,
     first = capture.stat().st_mtime_ns
     tray_item.click("Vorlek ol")
     wait_until(lambda: capture.stat().st_mtime_ns != first, timeout=20, what="second capture")
-    wait_until(lambda: editor_window(vorlek), timeout=20, what="editor back after the capture")
+    wait_until(vorlek.editor_window, timeout=20, what="editor back after the capture")
 
     assert pin_windows(vorlek) == [pin], "the pin was never hidden"
     assert same_pixels(desktop, crop(desktop, capture, inside, home / "cap-in.png"),
