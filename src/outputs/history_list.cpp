@@ -15,29 +15,16 @@
 #include "outputs/history_files.h"
 #include "util/files.h"
 #include "util/png_codec.h"
+#include "util/unique_fd.h"
 
 namespace vorlek {
 
 namespace fs = std::filesystem;
 
 namespace {
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Signature and IHDR only: the pixels are never decoded here.
 std::pair<uint32_t, uint32_t> header_size(const fs::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return {0, 0};
   std::array<uint8_t, 24> head{};
   size_t got = 0;

@@ -9,24 +9,10 @@
 #include <atomic>
 
 #include <fmt/format.h>
+#include "util/unique_fd.h"
 
 namespace vorlek {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 Status write_all(int fd, std::string_view bytes) {
   size_t done = 0;
@@ -46,7 +32,7 @@ Status write_all(int fd, std::string_view bytes) {
 std::string os_error(int errnum) { return std::strerror(errnum); }
 
 Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return err(os_error(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return err(os_error(errno));
@@ -75,7 +61,7 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return err(os_error(errno));
   auto st = write_all(fd.get(), bytes);
   if (!st) return st;
@@ -85,7 +71,7 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes) {
 
 Status write_new_file(const std::filesystem::path& path, std::string_view bytes, bool* exists) {
   if (exists) *exists = false;
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) {
     if (errno == EEXIST && exists) *exists = true;
     return err(os_error(errno));
@@ -100,7 +86,7 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view byt
   static std::atomic<unsigned> counter{0};
   auto tmp = path;
   tmp += fmt::format(".tmp-{}-{}", ::getpid(), counter++);
-  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return err(os_error(errno));
   auto st = write_all(fd.get(), bytes);
   if (st && ::close(fd.release()) != 0) st = err(os_error(errno));

@@ -13,21 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "util/unique_fd.h"
+
 namespace vorlek::testing {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 class LoopbackHttpServer {
  public:
@@ -67,7 +55,7 @@ class LoopbackHttpServer {
 
   void serve() {
     while (wait_readable(listener_.get())) {
-      Fd conn(::accept(listener_.get(), nullptr, nullptr));
+      UniqueFd conn(::accept(listener_.get(), nullptr, nullptr));
       if (conn.get() < 0) continue;
       std::string request = read_request(conn.get());
       {
@@ -108,7 +96,7 @@ class LoopbackHttpServer {
   }
 
   std::string reply_;
-  Fd listener_;
+  UniqueFd listener_;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
