@@ -1,5 +1,6 @@
 // State and actions of the history page: the current list from the core, the loading flag and a
 // thumbnail cache that outlives reloads, so each picture is read once per page.
+import { Watchable } from '../shell/watchable';
 
 export interface HistoryItem {
   path: string;
@@ -73,7 +74,7 @@ function dataUrlOf(value: unknown): string | null {
   return typeof url === 'string' ? url : null;
 }
 
-export class HistoryController {
+export class HistoryController extends Watchable {
   items: HistoryItem[] = [];
   /** True from the start, so the first frame already shows the skeleton rather than the empty state. */
   loading = true;
@@ -81,25 +82,14 @@ export class HistoryController {
   readonly thumbs = new Map<string, string>();
 
   private readonly deps: HistoryDeps;
-  private readonly watchers = new Set<() => void>();
   private readonly fetching = new Set<string>();
   private unlisten: (() => void) | null = null;
-  private disposed = false;
   // Only the newest listing is kept when loads overlap (a reload event during a load).
   private loadSeq = 0;
 
   constructor(deps: HistoryDeps) {
+    super();
     this.deps = deps;
-  }
-
-  subscribe(watcher: () => void): () => void {
-    this.watchers.add(watcher);
-    return () => this.watchers.delete(watcher);
-  }
-
-  private changed(): void {
-    if (this.disposed) return;
-    for (const w of [...this.watchers]) w();
   }
 
   /** Mount: size the main window for the grid, load, then follow changes of the folder. */
@@ -116,10 +106,9 @@ export class HistoryController {
   }
 
   dispose(): void {
-    this.disposed = true;
+    this.stopWatching();
     this.unlisten?.();
     this.unlisten = null;
-    this.watchers.clear();
   }
 
   async load(): Promise<void> {

@@ -1,5 +1,6 @@
 // State and actions of the main page, kept apart from the view so the order of commands,
 // window hiding and status texts lives in one place.
+import { Watchable } from '../shell/watchable';
 import type { IconName } from '../shell/icons';
 import { defaultNewRegionHotkey, readHotkeyStatus, type HotkeyStatus, type KeyPlatform } from './hotkeys';
 
@@ -50,7 +51,7 @@ export interface MainDeps {
 
 const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
-export class MainController {
+export class MainController extends Watchable {
   status: string = STATUS.ready;
   /** The settings' text; an unknown one marks no mode button. */
   mode: string = 'fullscreen';
@@ -59,26 +60,15 @@ export class MainController {
   hotkeyStatus: HotkeyStatus | null = null;
 
   private readonly deps: MainDeps;
-  private readonly watchers = new Set<() => void>();
   private unlisteners: (() => void)[] = [];
-  private disposed = false;
   // Once the user picks a mode or an event brings a status, a late start-up answer must not undo it.
   private modePicked = false;
   private statusFromEvent = false;
 
   constructor(deps: MainDeps) {
+    super();
     this.deps = deps;
     this.newRegionHotkey = defaultNewRegionHotkey(deps.platform);
-  }
-
-  subscribe(watcher: () => void): () => void {
-    this.watchers.add(watcher);
-    return () => this.watchers.delete(watcher);
-  }
-
-  private changed(): void {
-    if (this.disposed) return;
-    for (const w of [...this.watchers]) w();
   }
 
   private setStatus(status: string): void {
@@ -113,10 +103,9 @@ export class MainController {
   }
 
   dispose(): void {
-    this.disposed = true;
+    this.stopWatching();
     for (const unlisten of this.unlisteners) unlisten();
     this.unlisteners = [];
-    this.watchers.clear();
   }
 
   private async loadSettings(): Promise<void> {

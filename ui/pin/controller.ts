@@ -1,5 +1,6 @@
 // State and actions of the pin page: its picture, the opacity step and the commands that copy
 // and close the pin. Nothing here is shown to the user on failure: the console gets it.
+import { Watchable } from '../shell/watchable';
 
 export const OPACITY_LEVELS = [1, 0.8, 0.6, 0.4] as const;
 
@@ -34,28 +35,17 @@ export interface PinDeps {
   logError: (what: string, error: unknown) => void;
 }
 
-export class PinController {
+export class PinController extends Watchable {
   label = '';
   /** The data URL; empty until it has arrived. */
   picture = '';
   opacity: number = OPACITY_LEVELS[0];
 
   private readonly deps: PinDeps;
-  private readonly watchers = new Set<() => void>();
-  private disposed = false;
 
   constructor(deps: PinDeps) {
+    super();
     this.deps = deps;
-  }
-
-  subscribe(watcher: () => void): () => void {
-    this.watchers.add(watcher);
-    return () => this.watchers.delete(watcher);
-  }
-
-  private changed(): void {
-    if (this.disposed) return;
-    for (const w of [...this.watchers]) w();
   }
 
   async start(): Promise<void> {
@@ -72,8 +62,7 @@ export class PinController {
   }
 
   dispose(): void {
-    this.disposed = true;
-    this.watchers.clear();
+    this.stopWatching();
   }
 
   /** The core closes the window; nothing waits for its answer. */

@@ -1,6 +1,7 @@
 // State and actions of the settings page, kept apart from the view so the order of commands,
 // hotkey recording and the texts live in one place.
 import { readHotkeyStatus, type HotkeyStatus } from '../main/hotkeys';
+import { Watchable } from '../shell/watchable';
 import type { Accent, Theme } from '../shell/theme';
 import { combinationOf, type KeyPress } from './keys';
 
@@ -72,7 +73,7 @@ export interface SettingsDeps {
 const text = (value: unknown, fallback = ''): string => (typeof value === 'string' ? value : fallback);
 const errorText = (err: unknown): string => (typeof err === 'string' ? err : String(err));
 
-export class SettingsController {
+export class SettingsController extends Watchable {
   // Values held before the settings arrive.
   record: SettingsRecord = {
     save_dir: '',
@@ -96,22 +97,14 @@ export class SettingsController {
   saveError = '';
   saved = false;
 
-  private listeners = new Set<() => void>();
   private unlisten: (() => void) | null = null;
   private releaseKeys: (() => void) | null = null;
   private recordingTimer: unknown = null;
   private savedTimer: unknown = null;
   private left = false;
 
-  constructor(private readonly deps: SettingsDeps) {}
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  }
-
-  private changed(): void {
-    for (const listener of this.listeners) listener();
+  constructor(private readonly deps: SettingsDeps) {
+    super();
   }
 
   /** Opening: resize, load the record, read the accent, pick the section, follow the hotkey status. */
