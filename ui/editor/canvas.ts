@@ -9,6 +9,7 @@ import { Transformer } from 'konva/lib/shapes/Transformer';
 import { base64Of } from './actions';
 import { exportPixelRatio, keepsBlur, keepsDrawnObject, type Box } from './geometry';
 import { shortcutFor } from './keys';
+import { DrawingRedraw } from './drawing-redraw';
 import { KonvaAnnotationScene } from './konva-scene';
 import { EditorModel } from './model';
 import { pixelate } from './mosaic';
@@ -59,6 +60,7 @@ export class EditorCanvas {
   private picture: HTMLImageElement | null = null;
   private readonly pictureReady: Promise<void>;
   private drawing: Drawing | null = null;
+  private readonly drawingRedraw: DrawingRedraw;
   private textBox: TextBox | null = null;
   private disposed = false;
 
@@ -89,6 +91,7 @@ export class EditorCanvas {
       flipEnabled: true,
     });
     this.annotationLayer.add(this.transformer);
+    this.drawingRedraw = new DrawingRedraw(this.annotationLayer);
     this.model = new EditorModel(new KonvaAnnotationScene(this.annotationLayer, this.transformer), () => host.changed());
 
     this.pictureReady = new Promise<void>((resolve) => {
@@ -118,6 +121,7 @@ export class EditorCanvas {
 
   destroy(): void {
     this.disposed = true;
+    this.drawingRedraw.end();
     window.removeEventListener('mousemove', this.onMouseMove);
     window.removeEventListener('mouseup', this.onRelease);
     window.removeEventListener('touchmove', this.onTouchMove);
@@ -206,7 +210,7 @@ export class EditorCanvas {
     const shape = startShape(tool, p.x, p.y, this.model.colour, size);
     this.drawing = { tool, shape, x0: p.x, y0: p.y, strokeWidth: size.stroke, block: size.block };
     this.annotationLayer.add(shape);
-    this.annotationLayer.batchDraw();
+    this.drawingRedraw.begin(shape, tool === 'pen' || tool === 'highlighter');
   };
 
   private selectAt(target: Shape | Konva.Stage): void {
@@ -240,14 +244,16 @@ export class EditorCanvas {
 
   private drawTo(p: { x: number; y: number }): void {
     const d = this.drawing!;
-    dragShapeTo(d.tool, d.shape, d.x0, d.y0, p.x, p.y);
-    // Coalesced into one redraw per displayed frame.
-    this.annotationLayer.batchDraw();
+    // Repainted in part, once per displayed frame.
+    this.drawingRedraw.change(() => dragShapeTo(d.tool, d.shape, d.x0, d.y0, p.x, p.y));
   }
 
   private finishDrawing(): void {
     const d = this.drawing!;
     this.drawing = null;
+    this.drawingRedraw.end();
+    // The object's last changes were painted in part or not at all: the layer is drawn whole.
+    this.annotationLayer.batchDraw();
     if (d.tool === 'blur') {
       const box = drawnBox('blur', d.shape);
       d.shape.destroy();
