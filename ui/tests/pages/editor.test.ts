@@ -169,6 +169,71 @@ describe('drawing', () => {
     expect(await undoButton(p).isEnabled()).toBe(kept);
   });
 
+  test.each([
+    // a wavy stroke that crosses itself, over the objects below
+    { tool: 'p', path: [[120, 150], [260, 90], [400, 210], [300, 260], [200, 120], [420, 110]] },
+    { tool: 'h', path: [[120, 150], [260, 90], [400, 210], [300, 260], [200, 120], [420, 110]] },
+    // out and back in, so the parts left behind must be cleared
+    { tool: 'r', path: [[150, 120], [450, 300], [220, 160]] },
+    { tool: 'a', path: [[150, 120], [450, 300], [220, 160]] },
+  ] as const)('while tool $tool draws, the canvas shows what a full redraw shows', async ({ tool, path }) => {
+    const p = await openEditor();
+    // Objects under the drawing, the highlighter among them to blend with.
+    for (const [key, from, to] of [
+      ['r', [140, 100], [320, 220]],
+      ['h', [100, 180], [440, 180]],
+      ['o', [260, 140], [400, 280]],
+    ] as const) {
+      await p.keyboard.press(key);
+      await drag(p, [from[0], from[1]], [to[0], to[1]]);
+    }
+    await p.keyboard.press(tool);
+    const first = await at(p, path[0][0], path[0][1]);
+    await p.mouse.move(first.x, first.y);
+    await p.mouse.down();
+    for (const point of path.slice(1)) {
+      const q = await at(p, point[0], point[1]);
+      await p.mouse.move(q.x, q.y, { steps: 12 });
+    }
+    const differing = await p.evaluate(async () => {
+      const frame = () => new Promise((r) => requestAnimationFrame(() => r(null)));
+      await frame();
+      await frame();
+      const canvas = document.querySelectorAll<HTMLCanvasElement>('.vk-canvas canvas')[1];
+      const read = () => canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
+      const shown = read();
+      const layer = (window as any).Konva.stages[0].getLayers()[1];
+      layer.draw();
+      const full = read();
+      // Edges may be smoothed a little differently when drawn in part; away from edges (where
+      // the full redraw is flat) every pixel must match.
+      const w = canvas.width;
+      const h = canvas.height;
+      const alpha = (x: number, y: number) => full[(y * w + x) * 4 + 3];
+      let n = 0;
+      for (let y = 1; y < h - 1; y++) {
+        for (let x = 1; x < w - 1; x++) {
+          let lo = 255;
+          let hi = 0;
+          for (let dy = -1; dy <= 1; dy++) {
+            for (let dx = -1; dx <= 1; dx++) {
+              lo = Math.min(lo, alpha(x + dx, y + dy));
+              hi = Math.max(hi, alpha(x + dx, y + dy));
+            }
+          }
+          if (hi - lo > 8) continue;
+          const i = (y * w + x) * 4;
+          let d = Math.abs(full[i + 3] - shown[i + 3]);
+          for (let k = 0; k < 3; k++) d += Math.abs(full[i + k] * full[i + 3] - shown[i + k] * shown[i + 3]) / 255;
+          if (d > 24) n++;
+        }
+      }
+      return n;
+    });
+    await p.mouse.up();
+    expect(differing).toBe(0);
+  });
+
   test('a blur drag under 4 px adds nothing; a larger one adds an area that cannot be dragged', async () => {
     const p = await openEditor();
     await p.keyboard.press('b');
