@@ -100,7 +100,7 @@ export function HistoryPage() {
   }, [ctl]);
 
   return (
-    <div class="hp-page">
+    <div class="vk-page hp-page">
       <header class="hp-head">
         <button type="button" class="hp-button" onClick={() => void ctl.back()}>
           <Icon name="back" size={16} />

@@ -138,7 +138,7 @@ export function MainPage() {
   const capture = () => void ctl.capture();
 
   return (
-    <main class="mp-page">
+    <main class="vk-page mp-page">
       <nav class="mp-top-links">
         <TopLink icon="clock" label="Tarix" onClick={() => navigate('/history')} />
         <TopLink icon="gear" label="Sozlamalar" onClick={() => navigate('/settings')} />

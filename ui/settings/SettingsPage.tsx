@@ -340,7 +340,7 @@ export function SettingsPage() {
   }, [ctl]);
 
   return (
-    <div class="sp-page">
+    <div class="vk-page sp-page">
       <nav class="sp-side">
         <div class="sp-brand">
           <LogoMark size={30} svg={20} radius={8} glow={false} />
