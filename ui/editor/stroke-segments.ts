@@ -1,7 +1,7 @@
 // The segments of a freehand stroke as Konva's Line paints them, so a part of the stroke can be
 // painted alone: a straight polyline, or with tension a quadratic curve at each end and cubic
 // curves between, their control points taken from Line#getTensionPoints.
-import type { Box } from './geometry';
+import { pointsBox, type Box } from './geometry';
 
 /**
  * One segment: its start point, then its control points (none, one or two) and its end point,
@@ -28,17 +28,7 @@ export function segmentCount(points: readonly number[]): number {
 
 /** A box holding the segment: the curve stays inside its control polygon. */
 export function segmentBox(s: Segment): Box {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (let i = 0; i + 1 < s.length; i += 2) {
-    minX = Math.min(minX, s[i]);
-    maxX = Math.max(maxX, s[i]);
-    minY = Math.min(minY, s[i + 1]);
-    maxY = Math.max(maxY, s[i + 1]);
-  }
-  return { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
+  return pointsBox(s);
 }
 
 /** Adds the segment to a path: a new subpath unless it continues the previous one. */
