@@ -22,17 +22,9 @@ from quick_copy_latency import png_width  # noqa: E402
 from screen_probe import POLL, ScreenProbe  # noqa: E402
 from status_notifier import TrayItem, TrayWatcher  # noqa: E402  (with the end-to-end harness)
 
-TITLE = "Vorlek — Muharrir"
 COPY_BUTTON = "Nusxa"
 MARKER = "vorlek bench text"
 CLIPBOARD_TIMEOUT = 30
-
-
-def editor_window(desktop, app):
-    for w in app.windows(name=f"^{TITLE}$", only_visible=True):
-        if app.geometry(w)[2] >= 200:
-            return w
-    return None
 
 
 def wait_for(predicate, timeout, interval=0.1):
@@ -138,7 +130,7 @@ def measure_size(size, runs, report):
         probe = ScreenProbe(desktop.display)
 
         item.click("Vorlek ol")
-        editor = wait_for(lambda: editor_window(desktop, app), 30)
+        editor = wait_for(app.editor_window, 30)
         if not editor:
             report.line(f"{size}: the editor window did not open")
             return
