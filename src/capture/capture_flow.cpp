@@ -40,7 +40,7 @@ Status ensure_screen_permission(App& app) {
 Status do_capture(App& app, bool force_select) {
   if (auto st = ensure_screen_permission(app); !st) return st;
   close_overlays(app);
-  app.hidden_for_capture.set(hide_own_windows_for_capture(app));
+  remember_hidden_windows(app, hide_own_windows_for_capture(app));
   app.spawn([&app, force_select] {
     app.sleep(160ms);
     if (auto st = do_capture_core(app, force_select); !st) app.log(fmt::format("capture (core) xato: {}", st.error()));

@@ -89,7 +89,7 @@ Status do_capture_last_region(App& app) {
   const auto region = get_last_region(app);
   if (!region || region->width == 0 || region->height == 0) return fall_back(app, kNoRegion);
   close_overlays(app);
-  app.hidden_for_capture.set(hide_own_windows_for_capture(app));
+  remember_hidden_windows(app, hide_own_windows_for_capture(app));
   app.spawn([&app, r = *region] {
     app.sleep(160ms);
     if (auto st = do_capture_last_region_core(app, r); !st)

@@ -26,6 +26,15 @@ std::vector<std::string> hide_own_windows_for_capture(App& app) {
   return hidden;
 }
 
+void remember_hidden_windows(App& app, const std::vector<std::string>& labels) {
+  // Another capture may still be under way (a second trigger, or a last-region capture falling
+  // back to a selection): what it hid must come back too, so the list only grows until restored.
+  app.hidden_for_capture.update([&](std::vector<std::string>& hidden) {
+    for (const auto& label : labels)
+      if (std::find(hidden.begin(), hidden.end(), label) == hidden.end()) hidden.push_back(label);
+  });
+}
+
 void restore_hidden_windows(App& app) {
   for (const auto& label : app.hidden_for_capture.take()) {
     if (app.shell->exists(label)) (void)app.shell->show(label);

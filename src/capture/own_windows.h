@@ -13,6 +13,8 @@ namespace vorlek {
 
 /// Hides every visible window except pins and overlays; pauses 140 ms when it hid any.
 std::vector<std::string> hide_own_windows_for_capture(App& app);
+/// Adds windows to HiddenForCapture, keeping those an unfinished capture hid before.
+void remember_hidden_windows(App& app, const std::vector<std::string>& labels);
 /// Shows again the windows listed in HiddenForCapture (not focused) and empties the list.
 void restore_hidden_windows(App& app);
 

@@ -271,3 +271,32 @@ TEST(LastRegionCapture, OverlayPathOpensOneAutoCommitOverlay) {
   EXPECT_FALSE(record.force_select);
   EXPECT_EQ(t.screen.captures, 1);
 }
+
+TEST(OwnWindows, EveryWindowHiddenByAnUnfinishedCaptureComesBack) {
+  // A second capture started before the first one ended, and a last-region capture that falls
+  // back to a selection, both find the main window already hidden.
+  const std::function<void(TestApp&)> triggers[] = {
+      [](TestApp& t) {
+        std::vector<std::function<void()>> pending;
+        t.app.spawn = [&pending](std::function<void()> work) { pending.push_back(std::move(work)); };
+        ASSERT_TRUE(do_capture(t.app, false).ok());
+        ASSERT_TRUE(do_capture(t.app, false).ok());
+        for (auto& work : pending) work();
+      },
+      [](TestApp& t) {
+        ASSERT_TRUE(set_last_region(t.app, LastRegion{"overlay-3", 0, 0, 5, 5, 40, 30}).ok());
+        ASSERT_TRUE(do_capture_last_region(t.app).ok());
+      },
+  };
+  for (const auto& trigger : triggers) {
+    TestApp t;
+    use_settings(t, "region", false);
+    t.shell.windows["main"] = {WindowSpec{}, true};
+    t.screen.mons = {monitor(0, 40, 30, true)};
+    t.screen.fallback = test_picture(40, 30);
+    trigger(t);
+    EXPECT_FALSE(t.shell.windows["main"].visible);
+    cancel_capture(t.app);
+    EXPECT_TRUE(t.shell.windows["main"].visible);
+  }
+}
