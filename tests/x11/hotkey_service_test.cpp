@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/key_symbols.h"
+#include "platform/linux/main_loop_hotkeys.h"
 #include "x11_test_support.h"
 
 namespace vorlek {
@@ -167,6 +170,23 @@ TEST_F(X11Hotkeys, UnregisterAllFreesTheCombinations) {
   ASSERT_TRUE(run("xdotool key ctrl+alt+k super+shift+1"));
   pump_briefly();
   EXPECT_TRUE(states_.empty());
+}
+
+TEST_F(X11Hotkeys, ChangesFromAnotherThreadRunOnTheMainLoop) {
+  // Commands change hotkeys from the command thread: directly that would race the key events.
+  auto direct = std::async(std::launch::async, [&] { return service_.register_hotkey("Ctrl+Alt+K", record()); });
+  EXPECT_NE(direct.get().error().find("main-loop thread"), std::string::npos);
+
+  linux_platform::MainLoopHotkeys marshalled(service_);
+  auto registered = std::async(std::launch::async, [&] { return marshalled.register_hotkey("Ctrl+Alt+K", record()); });
+  ASSERT_TRUE(pump_until([&] { return registered.wait_for(0s) == std::future_status::ready; }));
+  ASSERT_TRUE(registered.get().ok());
+  ASSERT_TRUE(run("xdotool key ctrl+alt+k"));
+  ASSERT_TRUE(pump_until([&] { return states_.size() >= 2; }));
+
+  auto cleared = std::async(std::launch::async, [&] { return marshalled.unregister_all(); });
+  ASSERT_TRUE(pump_until([&] { return cleared.wait_for(0s) == std::future_status::ready; }));
+  EXPECT_TRUE(cleared.get().ok());
 }
 
 TEST_F(X11Hotkeys, UnparsableTextFailsNamingIt) {

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <glib.h>
+
 namespace vorlek::linux_platform {
 
 BridgeHost::BridgeHost(const CommandTable& table) : table_(table) {}
@@ -20,6 +22,29 @@ void BridgeHost::start() {
   if (started_) return;
   started_ = true;
   thread_ = std::thread([this] { worker(); });
+}
+
+bool BridgeHost::stop_serving_main_context(std::chrono::milliseconds limit) {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  if (!thread_.joinable()) return true;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!worker_done_) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    // Short waits, so the end of the command is seen without a wake-up from its thread.
+    GSource* tick = g_timeout_source_new(5);
+    g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(tick, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(tick);
+    g_source_unref(tick);
+  }
+  thread_.join();
+  return true;
 }
 
 void BridgeHost::submit(Caller caller, std::string body, Reply reply) {
@@ -48,7 +73,10 @@ void BridgeHost::worker() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
+      if (stopping_) {
+        worker_done_ = true;
+        return;
+      }
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }

@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/linux_tray.h"
+#include "platform/linux/main_loop_hotkeys.h"
 #include "platform/linux/pixbuf_decoder.h"
 #include "platform/linux/x11_hotkey_service.h"
 #include "platform/linux/x11_screen_service.h"
@@ -51,6 +54,7 @@ struct Program {
   std::unique_ptr<X11ScreenService> screen;
   std::unique_ptr<X11WindowList> window_list;
   std::unique_ptr<X11HotkeyService> hotkeys;
+  std::unique_ptr<MainLoopHotkeys> hotkeys_on_main;
   std::unique_ptr<LinuxTray> tray;
   CommandTable commands;
   std::unique_ptr<BridgeHost> bridge;
@@ -162,7 +166,8 @@ int run() {
   p.tray = std::make_unique<LinuxTray>(g_application_get_dbus_connection(G_APPLICATION(application)));
   p.app.screen = p.screen.get();
   p.app.window_list = p.window_list.get();
-  p.app.hotkeys = p.hotkeys.get();
+  p.hotkeys_on_main = std::make_unique<MainLoopHotkeys>(*p.hotkeys);
+  p.app.hotkeys = p.hotkeys_on_main.get();
   p.app.tray = p.tray.get();
   p.app.app_icon = load_app_icon();
   set_default_window_icons();
@@ -223,6 +228,13 @@ int run() {
   p.tray->flush();
   const bool restart = p.shell->restart_requested();
   const int status = p.failure ? p.failure : p.shell->exit_status();
+  // A command may be waiting for window work on the loop that just ended.
+  if (!p.bridge->stop_serving_main_context(std::chrono::milliseconds(700))) {
+    // It waits for something else (a file, a device): the process ends without it.
+    std::fprintf(stderr, "Vorlek: buyruq tugamadi, dastur kutmasdan yopiladi\n");
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   p.bridge.reset();
   p.shell->close_all();
   p.tray.reset();

@@ -1,12 +1,18 @@
 #include "platform/linux/x11_hotkey_service.h"
 
+#include "platform/linux/main_thread.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/linux/key_grab.h"
 
 namespace vorlek {
+
 namespace {
+
+// Key events are read on the main loop; grabs changed from another thread would race them.
+constexpr const char* kMainLoopOnly = "hotkey service: only the main-loop thread may change hotkeys";
 
 // Modifier bits of a key event's state that take part in matching (no pointer buttons).
 constexpr uint16_t kModifierBits = 0xff;
@@ -41,6 +47,7 @@ Status X11HotkeyService::ensure_connected() {
 }
 
 Status X11HotkeyService::register_hotkey(const std::string& accelerator, Handler handler) {
+  if (!linux_platform::on_main_thread()) return err(kMainLoopOnly);
   auto parsed = parse_accelerator(accelerator);
   if (!parsed.ok()) return err(parsed.error());
   if (auto s = ensure_connected(); !s.ok()) return s;
@@ -58,6 +65,7 @@ Status X11HotkeyService::register_hotkey(const std::string& accelerator, Handler
 }
 
 Status X11HotkeyService::unregister_all() {
+  if (!linux_platform::on_main_thread()) return err(kMainLoopOnly);
   if (conn_ && !registrations_.empty()) {
     for (const Registration& r : registrations_) {
       ungrab_combination(conn_->get(), conn_->root(), r.accelerator.modifiers, r.keycodes, numlock_mask_);
