@@ -228,11 +228,22 @@ def home():
     shutil.rmtree(path, ignore_errors=True)
 
 
+# What GTK and GLib print when the program misuses them; no test may leave one in the log.
+CRITICAL_MARKERS = ("-CRITICAL **", "GLib-GObject-WARNING", "Gtk-WARNING **: ", "GLib-WARNING **")
+
+
+def criticals(log_text):
+    return [line for line in log_text.splitlines() if any(marker in line for marker in CRITICAL_MARKERS)]
+
+
 @pytest.fixture
 def vorlek(desktop, home):
     app = Vorlek(desktop, home)
     yield app
     app.stop()
+    if app.log_path.exists():
+        found = criticals(app.log_text())
+        assert not found, "GTK/GLib criticals in the program's log:\n" + "\n".join(found[:10])
 
 
 @pytest.fixture

@@ -37,6 +37,25 @@ GtkShell::GtkShell(GtkApplication* application) : application_(application) {
     auto it = hide_on_close_.find(label);
     return it != hide_on_close_.end() && it->second;
   };
+  hooks_.on_closed_by_user = [this](const std::string& label) {
+    // Not inside the window's own signal: closing destroys it.
+    post_to_main_loop([this, label] {
+      if (close(label).ok() && window_closed_) window_closed_(label);
+    });
+  };
+  hooks_.on_destroyed = [this](const std::string& label) {
+    post_to_main_loop([this, label] {
+      auto it = windows_.find(label);
+      if (it == windows_.end() || !it->second->destroyed()) {
+        if (auto parked = parked_overlays_.find(label); parked != parked_overlays_.end() && parked->second->destroyed())
+          parked_overlays_.erase(parked);
+        return;
+      }
+      windows_.erase(it);
+      hide_on_close_.erase(label);
+      if (window_closed_) window_closed_(label);
+    });
+  };
   hooks_.on_focus_change = [this](const std::string& label, bool focused) {
     (void)emit_to(label, "vorlek-shell://focus-changed", focused ? "true" : "false");
   };
@@ -53,13 +72,18 @@ void GtkShell::set_message_handler(
   routes_.on_invoke = std::move(handler);
 }
 
+void GtkShell::set_window_closed_handler(std::function<void(const std::string& label)> handler) {
+  window_closed_ = std::move(handler);
+}
+
 void GtkShell::set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup) {
   routes_.capture_file = std::move(lookup);
 }
 
 WebWindow* GtkShell::find(const std::string& label) {
   auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second.get();
+  // A destroyed window waits to be dropped: for every caller it is gone already.
+  return it == windows_.end() || it->second->destroyed() ? nullptr : it->second.get();
 }
 
 Status GtkShell::with_window(const std::string& label, const std::function<void(WebWindow&)>& op) {

@@ -28,6 +28,9 @@ class GtkShell : public WindowShell, public EventSink {
   /// What an early Escape on an overlay does (after the shell has taken down the frozen
   /// pictures that no overlay page holds yet).
   void set_early_escape_handler(std::function<void(const std::string& label)> handler);
+  /// Told when a window went away without the program asking (closed through the window manager,
+  /// or destroyed), after the shell has forgotten it.
+  void set_window_closed_handler(std::function<void(const std::string& label)> handler);
   /// Where the overlay pictures are (for the "__capture/" path of the scheme).
   void set_capture_file_lookup(std::function<std::optional<std::string>(const std::string&)> lookup);
 
@@ -77,6 +80,7 @@ class GtkShell : public WindowShell, public EventSink {
   WebKitWebContext* context_ = nullptr;
   SchemeRoutes routes_;
   WebWindowHooks hooks_;
+  std::function<void(const std::string& label)> window_closed_;  // UI thread only
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;  // UI thread only
   std::map<std::string, bool> hide_on_close_;                  // UI thread only
   std::map<std::string, std::unique_ptr<WebWindow>> parked_overlays_;  // UI thread only

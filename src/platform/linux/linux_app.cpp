@@ -19,6 +19,7 @@
 #include "core/product.h"
 #include "core/setup.h"
 #include "core/show_main.h"
+#include "outputs/window_gone.h"
 #include "platform/linux/bridge_host.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/gtk_clipboard.h"
@@ -194,6 +195,7 @@ int run() {
     // Same path as the page's own Escape: the command queue, in order with everything else.
     p.bridge->submit(Caller{label}, R"({"cmd":"cancel_capture","args":{}})", [](const std::string&) {});
   });
+  p.shell->set_window_closed_handler([&p](const std::string& label) { forget_window(p.app, label); });
   p.shell->set_capture_file_lookup([&p](const std::string& label) -> std::optional<std::string> {
     const auto records = p.app.capture_store.get();
     auto it = records.find(label);

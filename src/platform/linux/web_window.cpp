@@ -1,5 +1,7 @@
 #include "platform/linux/web_window.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/gobject_ptr.h"
@@ -92,7 +94,24 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
                        w->hide();
                        return TRUE;
                      }
+                     // GTK would destroy the window under the shell's feet; the shell closes it
+                     // instead, as if its page had asked.
+                     if (w->hooks_.on_closed_by_user) {
+                       w->hooks_.on_closed_by_user(w->label_);
+                       return TRUE;
+                     }
                      return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<WebWindow*>(self);
+                     if (!w->window_) return;
+                     w->window_ = nullptr;
+                     w->view_ = nullptr;
+                     w->backdrop_area_ = nullptr;
+                     w->grabbed_ = false;
+                     if (w->grab_retry_) g_source_remove(std::exchange(w->grab_retry_, 0));
+                     if (w->hooks_.on_destroyed) w->hooks_.on_destroyed(w->label_);
                    }),
                    this);
   auto focus_cb = +[](GtkWidget*, GdkEventFocus* event, gpointer self) -> gboolean {
@@ -146,7 +165,7 @@ WebWindow::~WebWindow() {
   release_input();
   if (backdrop_) cairo_surface_destroy(backdrop_);
   hooks_ = {};
-  gtk_widget_destroy(GTK_WIDGET(window_));
+  if (GtkWindow* window = std::exchange(window_, nullptr)) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 void WebWindow::evaluate(const std::string& script) {

@@ -18,6 +18,11 @@ struct WebWindowHooks {
       on_message;
   /// The window asked to be closed by the user; true = handled (hidden instead).
   std::function<bool(const std::string& label)> on_close_request;
+  /// The user closed the window through the window manager (and it is not hidden instead): the
+  /// window stays until the shell closes it the way its own close does.
+  std::function<void(const std::string& label)> on_closed_by_user;
+  /// GTK destroyed the window by other means: the object only waits to be dropped.
+  std::function<void(const std::string& label)> on_destroyed;
   std::function<void(const std::string& label, bool focused)> on_focus_change;
   /// Escape on an overlay whose page has not taken over yet.
   std::function<void(const std::string& label)> on_early_escape;
@@ -35,6 +40,7 @@ class WebWindow {
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
   bool is_overlay() const { return overlay_; }
+  bool destroyed() const { return window_ == nullptr; }
 
   void evaluate(const std::string& script);
   void set_backdrop(std::shared_ptr<const RgbaImage> picture);
