@@ -36,7 +36,7 @@ declare global {
      * natively under a transparent view, so the overlay page must not paint it again; the core's
      * own dim over it stays until the page sends "shell:overlay_ready".
      */
-    __VORLEK__?: { label: string; nativeBackdrop?: boolean };
+    __VORLEK__?: { label: string; nativeBackdrop?: boolean; callKey?: string };
     __VORLEK_FAKE__?: FakeCore;
     __vorlekEmit?: (name: string, payload: unknown) => void;
   }
@@ -99,7 +99,9 @@ export async function invoke<T = unknown>(name: string, args: Record<string, unk
     if (typeof window === 'undefined' || !window.webkit?.messageHandlers?.vorlek) {
       throw 'bridge: yadro topilmadi';
     }
-    return (await invokeReal(JSON.stringify({ cmd: name, args }))) as T;
+    // The key the core gave this page goes first: the core checks it before reading the call.
+    const key = window.__VORLEK__?.callKey ?? '';
+    return (await invokeReal(JSON.stringify({ key, cmd: name, args }))) as T;
   } catch (err) {
     throw errorText(err);
   }

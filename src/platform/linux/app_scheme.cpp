@@ -16,6 +16,10 @@ namespace vorlek::linux_platform {
 namespace {
 
 constexpr const char* kResourceRoot = "/app/vorlek/ui/";
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; frame-src 'none'; object-src 'none'; "
+    "base-uri 'none'; form-action 'none'";
 
 const char* content_type_for(const std::string& path) {
   auto ends = [&](const char* ext) {
@@ -42,6 +46,10 @@ void finish_bytes(WebKitURISchemeRequest* request, GBytes* bytes, const char* ty
   webkit_uri_scheme_response_set_content_type(response.get(), type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  // Pages run only the program's own scripts, talk only to the program and embed nothing from
+  // outside; pictures may also be data: and blob: URLs (captures, exports).
+  if (std::strncmp(type, "text/html", 9) == 0)
+    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -51,6 +59,15 @@ void finish_text(WebKitURISchemeRequest* request, const std::string& text, const
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   finish_bytes(request, bytes, type, status, reason);
   g_bytes_unref(bytes);
+}
+
+// WebKit names the sending page in Referer (and, for a request from another origin, in Origin).
+bool sent_by_own_page(SoupMessageHeaders* headers) {
+  if (!headers) return false;
+  const char* origin = soup_message_headers_get_one(headers, "Origin");
+  if (origin && std::strcmp(origin, kAppOriginName) != 0) return false;
+  const char* referer = soup_message_headers_get_one(headers, "Referer");
+  return referer && std::strncmp(referer, kAppOrigin, std::strlen(kAppOrigin)) == 0;
 }
 
 std::string read_body(WebKitURISchemeRequest* request) {
@@ -102,8 +119,18 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
   const std::string label = routes->label_of ? routes->label_of(webkit_uri_scheme_request_get_web_view(request)) : "";
 
   if (path == "__bridge/invoke" && method && std::strcmp(method, "POST") == 0) {
+    std::string body = read_body(request);
+    // Only the program's own page in this view may call: a page from elsewhere could send the
+    // request (without reading the answer), so the origin and the page's call key are checked.
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!sent_by_own_page(headers) || !routes->trusts_call ||
+        !routes->trusts_call(webkit_uri_scheme_request_get_web_view(request), body)) {
+      finish_text(request, R"({"ok":false,"error":"bridge: bu sahifaga ruxsat yo'q"})", "application/json", 403,
+                  "Forbidden");
+      return;
+    }
     g_object_ref(request);
-    routes->on_invoke(label, read_body(request), [request](const std::string& envelope) {
+    routes->on_invoke(label, std::move(body), [request](const std::string& envelope) {
       post_to_main_loop([request, envelope] {
         finish_text(request, envelope, "application/json");
         g_object_unref(request);

@@ -11,6 +11,7 @@ namespace vorlek::linux_platform {
 
 inline constexpr const char* kScheme = "vorlek";
 inline constexpr const char* kAppOrigin = "vorlek://app/";
+inline constexpr const char* kAppOriginName = "vorlek://app";  // as a request's Origin header says it
 
 struct SchemeRoutes {
   /// Window label of a web view ("" when unknown).
@@ -18,6 +19,8 @@ struct SchemeRoutes {
   /// A bridge call sent as a POST body; `reply` gets the envelope on any thread.
   std::function<void(const std::string& label, std::string body, std::function<void(const std::string&)> reply)>
       on_invoke;
+  /// The call comes from the own page of the window that shows `view` (see WebWindow::trusts_call).
+  std::function<bool(WebKitWebView* view, const std::string& body)> trusts_call;
   /// The scratch file holding an overlay's picture, if that overlay exists.
   std::function<std::optional<std::string>(const std::string& overlay_label)> capture_file;
 };

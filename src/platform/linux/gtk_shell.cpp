@@ -32,6 +32,11 @@ GtkShell::GtkShell(GtkApplication* application) : application_(application) {
       if (w->view() == view) return label;
     return "";
   };
+  routes_.trusts_call = [this](WebKitWebView* view, const std::string& body) {
+    for (auto& [label, w] : windows_)
+      if (w->view() == view) return w->trusts_call(body);
+    return false;
+  };
   register_app_scheme(context_, &routes_);
   hooks_.on_close_request = [this](const std::string& label) {
     auto it = hide_on_close_.find(label);
@@ -70,6 +75,11 @@ void GtkShell::set_message_handler(
     std::function<void(const std::string&, std::string, std::function<void(const std::string&)>)> handler) {
   hooks_.on_message = handler;
   routes_.on_invoke = std::move(handler);
+}
+
+void GtkShell::set_picture_drop_handler(
+    std::function<void(const std::string& label, const std::string& path)> handler) {
+  hooks_.on_picture_dropped = std::move(handler);
 }
 
 void GtkShell::set_window_closed_handler(std::function<void(const std::string& label)> handler) {

@@ -28,6 +28,8 @@ class GtkShell : public WindowShell, public EventSink {
   /// What an early Escape on an overlay does (after the shell has taken down the frozen
   /// pictures that no overlay page holds yet).
   void set_early_escape_handler(std::function<void(const std::string& label)> handler);
+  /// What a picture file dropped onto the main window or the editor does. Set before windows are made.
+  void set_picture_drop_handler(std::function<void(const std::string& label, const std::string& path)> handler);
   /// Told when a window went away without the program asking (closed through the window manager,
   /// or destroyed), after the shell has forgotten it.
   void set_window_closed_handler(std::function<void(const std::string& label)> handler);

@@ -195,6 +195,11 @@ int run() {
     // Same path as the page's own Escape: the command queue, in order with everything else.
     p.bridge->submit(Caller{label}, R"({"cmd":"cancel_capture","args":{}})", [](const std::string&) {});
   });
+  p.shell->set_picture_drop_handler([&p](const std::string& label, const std::string& path) {
+    // A dropped picture opens in the editor, in order with the pages' own commands.
+    const nlohmann::ordered_json call = {{"cmd", "open_editor_window"}, {"args", {{"path", path}}}};
+    p.bridge->submit(Caller{label}, call.dump(), [](const std::string&) {});
+  });
   p.shell->set_window_closed_handler([&p](const std::string& label) { forget_window(p.app, label); });
   p.shell->set_capture_file_lookup([&p](const std::string& label) -> std::optional<std::string> {
     const auto records = p.app.capture_store.get();

@@ -4,11 +4,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/random.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/linux/app_scheme.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/view_guard.h"
 
 namespace vorlek::linux_platform {
 
 namespace {
+
+std::string fmt_hex(unsigned char b) {
+  static const char digits[] = "0123456789abcdef";
+  return {digits[b >> 4], digits[b & 15]};
+}
 
 // RGBA (bytes R,G,B,A) → cairo RGB24 (native-endian 0x00RRGGBB words); a plain loop GCC
 // vectorises at -O3.
@@ -20,11 +32,23 @@ void rgba_to_cairo_rgb24(const uint8_t* src, uint8_t* dst_row, size_t pixels) {
   }
 }
 
+std::string random_key() {
+  unsigned char bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  std::string hex;
+  for (unsigned char b : bytes) hex += fmt_hex(b);
+  return hex;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitWebView* related,
                      const WebWindowHooks& hooks, const std::string& start_url)
-    : label_(props.label), overlay_(props.label.rfind("overlay-", 0) == 0), hooks_(hooks) {
+    : label_(props.label), call_key_(random_key()), overlay_(props.label.rfind("overlay-", 0) == 0), hooks_(hooks) {
   // Overlays bypass the window manager (override-redirect), so they cover panels and docks on
   // any desktop, with or without a window manager; they take the keyboard by a grab.
   window_ = GTK_WINDOW(gtk_window_new(overlay_ ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
@@ -49,7 +73,7 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   auto ucm = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), "vorlek", nullptr);
   g_signal_connect(ucm.get(), "script-message-with-reply-received::vorlek", G_CALLBACK(on_script_message), this);
-  nlohmann::json boot = {{"label", label_}, {"nativeBackdrop", overlay_}};
+  nlohmann::json boot = {{"label", label_}, {"nativeBackdrop", overlay_}, {"callKey", call_key_}};
   const std::string script = "window.__VORLEK__ = " + boot.dump() + ";";
   WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -133,6 +157,22 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_cb), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_cb), this);
 
+  const bool takes_pictures = label_ == "main" || label_ == "editor";
+  guard_web_view(window_, view_,
+                 takes_pictures ? std::function<void(const std::string&)>([this](const std::string& path) {
+                   if (hooks_.on_picture_dropped) hooks_.on_picture_dropped(label_, path);
+                 })
+                                : nullptr);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+                     auto* w = static_cast<WebWindow*>(self);
+                     std::fprintf(stderr, "veb jarayon to'xtadi (%s, %s): sahifa qayta yuklanadi\n", w->label_.c_str(),
+                                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "xotira" : "qulash");
+                     webkit_web_view_reload(view);
+                   }),
+                   this);
+
   if (props.backdrop) set_backdrop(props.backdrop);
   webkit_web_view_load_uri(view_, start_url.c_str());
   if (props.visible) show();
@@ -154,6 +194,10 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
     }
     webkit_script_message_reply_unref(reply);
   };
+  if (!text || !w->trusts_call(text.get())) {
+    answer(R"({"ok":false,"error":"bridge: bu sahifaga ruxsat yo'q"})");
+    return TRUE;
+  }
   if (w->hooks_.on_message)
     w->hooks_.on_message(w->label_, text ? std::string(text.get()) : std::string(), answer);
   else
@@ -166,6 +210,15 @@ WebWindow::~WebWindow() {
   if (backdrop_) cairo_surface_destroy(backdrop_);
   hooks_ = {};
   if (GtkWindow* window = std::exchange(window_, nullptr)) gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+bool WebWindow::trusts_call(const std::string& body) const {
+  if (!view_) return false;
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!uri || std::strncmp(uri, kAppOrigin, std::strlen(kAppOrigin)) != 0) return false;
+  // The page's client sends the key first, so the check needs no parse of a large call.
+  const std::string prefix = R"({"key":")" + call_key_ + R"(",)";
+  return body.compare(0, prefix.size(), prefix) == 0;
 }
 
 void WebWindow::evaluate(const std::string& script) {

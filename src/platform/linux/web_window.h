@@ -26,6 +26,8 @@ struct WebWindowHooks {
   std::function<void(const std::string& label, bool focused)> on_focus_change;
   /// Escape on an overlay whose page has not taken over yet.
   std::function<void(const std::string& label)> on_early_escape;
+  /// A picture file was dropped onto the main window or the editor.
+  std::function<void(const std::string& label, const std::string& path)> on_picture_dropped;
 };
 
 class WebWindow {
@@ -43,6 +45,9 @@ class WebWindow {
   bool destroyed() const { return window_ == nullptr; }
 
   void evaluate(const std::string& script);
+  /// A bridge call comes from this window's own page: the view shows one of the program's pages
+  /// and the call carries the key that only that page was given.
+  bool trusts_call(const std::string& body) const;
   void set_backdrop(std::shared_ptr<const RgbaImage> picture);
   void show();
   void hide();
@@ -71,6 +76,7 @@ class WebWindow {
   void release_input();
 
   std::string label_;
+  std::string call_key_;  // handed to the top frame of each page; other frames never see it
   bool overlay_ = false;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
