@@ -99,7 +99,7 @@ int main() {
   g_signal_connect(b.application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
                      auto* bench = static_cast<Bench*>(data);
                      g_application_hold(G_APPLICATION(app));
-                     bench->shell = std::make_unique<GtkShell>(app);
+                     bench->shell = std::make_unique<GtkShell>(app, g_application_get_dbus_connection(G_APPLICATION(app)) != nullptr);
                      using Json = nlohmann::ordered_json;
                      bench->table.add<std::string>("bench_echo", {"s"},
                                                    [](const Caller&, std::string s) -> Answer { return Json(s); });

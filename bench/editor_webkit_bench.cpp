@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
   g_signal_connect(b.application, "activate", G_CALLBACK(+[](GtkApplication* app, gpointer data) {
                      auto* bench = static_cast<Bench*>(data);
                      g_application_hold(G_APPLICATION(app));
-                     bench->shell = std::make_unique<GtkShell>(app);
+                     bench->shell = std::make_unique<GtkShell>(app, g_application_get_dbus_connection(G_APPLICATION(app)) != nullptr);
                      // The editor window as the program makes it, maximised on a 1920 × 1080 screen.
                      WindowSpec props;
                      props.label = "editor";

@@ -11,13 +11,15 @@ DEB_PACKAGES=(
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxcb-damage0-dev
   nlohmann-json3-dev libfmt-dev libspng-dev libcurl4-openssl-dev libsecret-1-dev
   libdbusmenu-glib-dev
+  # the web processes' sandbox
+  bubblewrap xdg-dbus-proxy
   libgtest-dev libgmock-dev
   # pages
   chromium
   # running under a private display and the end-to-end tests
   xvfb openbox dbus dbus-x11 dbus-bin gnome-keyring libsecret-tools
   xdotool xclip x11-xserver-utils x11-utils imagemagick librsvg2-bin trayer
-  python3 python3-xlib python3-pytest python3-pytest-timeout python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core
+  python3 python3-xlib gir1.2-gtk-3.0 python3-pytest python3-pytest-timeout python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core
   # benchmarks (black-box peer)
   flameshot
 )

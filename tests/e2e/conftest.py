@@ -232,8 +232,17 @@ def home():
 CRITICAL_MARKERS = ("-CRITICAL **", "GLib-GObject-WARNING", "Gtk-WARNING **: ", "GLib-WARNING **")
 
 
+# WebKit's sandboxed web process, ended while its page was still starting (a window closed or the
+# program ended at that moment), sometimes reports this from inside WebKit; nothing of ours is involved.
+def is_known_webkit_teardown(line):
+    prefix, _, rest = line.partition("GLib-GObject-CRITICAL **: ")
+    return (prefix == "(WebKitWebProcess:2): " and
+            rest.partition(": ")[2] == "g_object_ref: assertion 'G_IS_OBJECT (object)' failed")
+
+
 def criticals(log_text):
-    return [line for line in log_text.splitlines() if any(marker in line for marker in CRITICAL_MARKERS)]
+    return [line for line in log_text.splitlines()
+            if any(marker in line for marker in CRITICAL_MARKERS) and not is_known_webkit_teardown(line)]
 
 
 @pytest.fixture

@@ -60,7 +60,7 @@ TEST_F(WebViewGuard, AHostilePageRunsNoCommandAndStaysOurs) {
   ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
   std::vector<std::string> commands;
   {
-    GtkShell shell(application);
+    GtkShell shell(application, /*sandboxed=*/false);
     shell.set_message_handler([&](const std::string&, std::string body, std::function<void(const std::string&)> reply) {
       commands.push_back(nlohmann::json::parse(body).value("cmd", ""));
       reply(R"({"ok":true,"value":null})");

@@ -9,7 +9,7 @@
 
 namespace vorlek::linux_platform {
 
-GtkShell::GtkShell(GtkApplication* application) : application_(application) {
+GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(application) {
   // One web context for every window: one storage folder (localStorage is shared and survives
   // restarts) and one registration of the app scheme.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -27,6 +27,9 @@ GtkShell::GtkShell(GtkApplication* application) : application_(application) {
   webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Web processes run in WebKit's sandbox (bubblewrap): a page that went wrong reaches no files.
+  // Its D-Bus proxy needs the session bus; without one WebKit would abort instead.
+  webkit_web_context_set_sandbox_enabled(context_, sandboxed);
   routes_.label_of = [this](WebKitWebView* view) -> std::string {
     for (auto& [label, w] : windows_)
       if (w->view() == view) return label;

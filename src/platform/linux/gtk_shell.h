@@ -18,7 +18,8 @@ namespace vorlek::linux_platform {
 
 class GtkShell : public WindowShell, public EventSink {
  public:
-  explicit GtkShell(GtkApplication* application);
+  /// `sandboxed`: web processes run in WebKit's sandbox (needs a session bus).
+  GtkShell(GtkApplication* application, bool sandboxed);
   ~GtkShell() override;
 
   /// Bridge hooks: where page messages and POST calls go.

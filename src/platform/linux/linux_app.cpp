@@ -150,7 +150,7 @@ int run() {
   }
 
   // Shared state lives in App (registered with it); then the platform services.
-  p.shell = std::make_unique<GtkShell>(application);
+  p.shell = std::make_unique<GtkShell>(application, /*sandboxed=*/!no_bus);
   p.app.shell = p.shell.get();
   p.app.events = p.shell.get();
   p.app.paths = xdg_app_paths();
