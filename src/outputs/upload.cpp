@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/clipboard.h"
+#include "outputs/upload_address.h"
 #include "platform/http_client.h"
 #include "util/base64.h"
 #include "util/files.h"
@@ -72,9 +73,12 @@ Result<UploadResult> parse_answer(const std::vector<uint8_t>& body) {
 }  // namespace
 
 Result<UploadResult> upload_image(App& app, const std::string& png_b64) {
-  const Settings settings = load_settings(app);
+  // The keyring is asked only once the address is known to be fit for the token.
+  Settings settings = load_settings(app, TokenLookup::Skip);
   const std::string base = trim_base_url(settings.server_url);
   if (base.empty()) return err("Server URL sozlanmagan (Sozlamalar → Cloud-link)");
+  if (!upload_address_keeps_token_private(base)) return err(kUploadNeedsHttps);
+  fill_server_token(app, settings);
   const std::string token = trim(settings.server_token);
   if (token.empty()) return err("Server token sozlanmagan (Sozlamalar → Cloud-link)");
   auto png = base64_decode(png_b64);
