@@ -9,6 +9,7 @@
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/http_reason.h"
+#include "util/picture_limits.h"
 
 namespace vorlek {
 
@@ -81,7 +82,7 @@ Result<UploadResult> upload_image(App& app, const std::string& png_b64) {
   fill_server_token(app, settings);
   const std::string token = trim(settings.server_token);
   if (token.empty()) return err("Server token sozlanmagan (Sozlamalar → Cloud-link)");
-  auto png = base64_decode(png_b64);
+  auto png = decode_picture_payload(png_b64);
   if (!png) return err(png.error());
 
   FilePart part{"file", "vorlek.png", "image/png", std::move(*png)};
