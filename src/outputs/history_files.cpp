@@ -21,7 +21,8 @@ bool is_saved_capture_name(const fs::path& path) {
   constexpr std::string_view prefix = "vorlek-", suffix = ".png";
   if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
     return false;
-  const std::string_view digits = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::string_view digits =
+      std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   if (digits.size() > 20) return false;  // a 64-bit count of milliseconds
   for (char c : digits)
     if (c < '0' || c > '9') return false;

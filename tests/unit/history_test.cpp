@@ -215,11 +215,12 @@ TEST(RunRetention, OldPicturesOfOtherNamesStayInAFolderTheUserShares) {
   fs::create_directories(dir);
   use_history_folder(t, dir.string(), "7");
   const uint64_t old = now_millis() - 400 * kDay;
-  const std::vector<std::string> foreign = {"holiday.png",         "IMG_0001.PNG",       "vorlek-.png",
-                                            "vorlek-12ab.png",     "Vorlek-1700000000000.png",
-                                            "vorlek-1700000000000.PNG", "my-vorlek-1700000000000.png",
-                                            "vorlek-1700000000000.png.png", "vorlek-1700000000000-2.png",
-                                            "vorlek-123456789012345678901.png"};
+  const std::vector<std::string> foreign = {
+      "holiday.png",          "IMG_0001.PNG",                 "vorlek-.png",
+      "vorlek-12ab.png",      "Vorlek-1700000000000.png",     "vorlek-1700000000000.PNG",
+      "my-vorlek-1.png",      "vorlek-1700000000000.png.png", "vorlek-1700000000000-copy.png",
+      "vorlek-123456789012345678901.png",  // more digits than 64-bit milliseconds have
+  };
   for (const auto& name : foreign) put(dir / name, png_bytes(2, 2), old);
   const fs::path saved = history_file_path(dir, old);
   put(saved, png_bytes(2, 2), old);
