@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "core/settings.h"
-#include "platform/clipboard.h"
 #include "outputs/upload_address.h"
+#include "platform/clipboard.h"
 #include "platform/http_client.h"
 #include "util/base64.h"
 #include "util/files.h"
