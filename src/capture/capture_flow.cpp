@@ -286,9 +286,9 @@ Result<std::string> finish_capture(App& app, const std::string& label, uint32_t 
 
 Status set_capture_mode(App& app, const std::string& mode) {
   if (mode != "region" && mode != "window" && mode != "fullscreen") return err(fmt::format("noma'lum rejim: {}", mode));
-  Settings s = load_settings(app);
+  Settings s = load_settings(app, TokenLookup::Skip);
   s.capture_mode = mode;
-  return persist_settings(app, s);
+  return persist_settings(app, s, TokenWrite::KeepStored);
 }
 
 }  // namespace vorlek

@@ -7,10 +7,23 @@
 
 namespace vorlek {
 
+namespace {
+// The upload token is shown and edited only on the settings page, which lives in the main window;
+// other windows (overlays, editor, pins) load the settings for their look and mode and never get
+// it, and their loads do not ask the keyring.
+bool shown_server_token(const Caller& caller) { return caller.label == "main"; }
+}  // namespace
+
 void register_core_commands(CommandTable& t, App& app) {
-  t.add("get_settings", {}, [&app](const Caller&) -> Answer { return settings_to_json(load_settings(app)); });
-  t.add<Settings>("set_settings", {"settings"}, [&app](const Caller&, Settings s) -> Answer {
-    return null_or_error(set_settings(app, std::move(s)));
+  t.add("get_settings", {}, [&app](const Caller& caller) -> Answer {
+    if (shown_server_token(caller)) return settings_to_json(load_settings(app));
+    Settings s = load_settings(app, TokenLookup::Skip);
+    s.server_token.clear();  // an older file may still carry it
+    return settings_to_json(s);
+  });
+  t.add<Settings>("set_settings", {"settings"}, [&app](const Caller& caller, Settings s) -> Answer {
+    return null_or_error(
+        set_settings(app, std::move(s), shown_server_token(caller) ? TokenWrite::Store : TokenWrite::KeepStored));
   });
   t.add("get_last_region", {}, [&app](const Caller&) -> Answer {
     auto r = get_last_region(app);

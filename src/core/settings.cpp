@@ -95,21 +95,35 @@ Settings load_settings(const App& app, TokenLookup token) {
   if (!parsed) return default_settings(app.paths);
   auto settings = settings_from_json(*parsed);
   if (!settings) return default_settings(app.paths);
-  // The credential store wins; a token still in the file (written by an older version) is the
-  // fallback until the next save moves it into the store.
-  if (token == TokenLookup::Include && app.credentials) {
-    auto stored = app.credentials->lookup();
-    if (stored && stored->has_value()) settings->server_token = **stored;
-  }
+  if (token == TokenLookup::Include) fill_server_token(app, *settings);
   return std::move(settings.value());
 }
 
-Status persist_settings(const App& app, const Settings& settings) {
+void fill_server_token(const App& app, Settings& settings) {
+  // The credential store wins; a token still in the file (written by an older version) is the
+  // fallback until the next save moves it into the store.
+  if (!app.credentials) return;
+  auto stored = app.credentials->lookup();
+  if (stored && stored->has_value()) settings.server_token = **stored;
+}
+
+namespace {
+Status save_token(const App& app, const Settings& settings, TokenWrite how) {
+  if (!app.credentials) return {};
+  if (how == TokenWrite::Store)
+    return settings.server_token.empty() ? app.credentials->clear() : app.credentials->store(settings.server_token);
+  if (settings.server_token.empty()) return {};
+  // A token from an older file: the file is about to lose it, so it must reach the store first.
+  auto held = app.credentials->lookup();
+  if (!held) return err(held.error());
+  if (held->has_value()) return {};
+  return app.credentials->store(settings.server_token);
+}
+}  // namespace
+
+Status persist_settings(const App& app, const Settings& settings, TokenWrite token) {
   const auto path = settings_path(app);
-  if (app.credentials) {
-    auto st = settings.server_token.empty() ? app.credentials->clear() : app.credentials->store(settings.server_token);
-    if (!st) return st;
-  }
+  if (auto st = save_token(app, settings, token); !st) return st;
   return write_file_atomic(path, settings_file_text(settings));
 }
 
@@ -127,8 +141,10 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-Status set_settings(App& app, Settings r) {
-  const Settings stored = load_settings(app);
+Status set_settings(App& app, Settings r, TokenWrite token) {
+  // Only hotkeys and theme are compared: the stored token is not needed.
+  const Settings stored = load_settings(app, TokenLookup::Skip);
+  if (token == TokenWrite::KeepStored) r.server_token = stored.server_token;
   if (!trim(r.hotkey).empty() && r.hotkey == r.hotkey_last_region)
     return err("Ikkala hotkey bir xil bo'lishi mumkin emas ('Yangi region' va 'Oxirgi region')");
 
@@ -151,7 +167,7 @@ Status set_settings(App& app, Settings r) {
     }
   }
 
-  if (auto st = persist_settings(app, r); !st) return st;
+  if (auto st = persist_settings(app, r, token); !st) return st;
   (void)create_dirs(fs::path(r.save_dir));
   (void)run_retention(app);
   apply_autostart(app, r.autostart);

@@ -44,13 +44,25 @@ std::filesystem::path config_dir(const App& app);
 std::filesystem::path settings_path(const App& app);
 
 enum class TokenLookup { Include, Skip };
-/// Never fails: a missing or unreadable file gives the default record. Callers that never read
-/// `server_token` (captures, hotkeys, retention) skip the credential store.
+/// Never fails: a missing or unreadable file gives the default record. Only the settings page
+/// and the upload read `server_token`; every other caller skips the credential store, so the
+/// keyring is not asked (or unlocked) for a capture or a page start.
 Settings load_settings(const App& app, TokenLookup token = TokenLookup::Include);
-Status persist_settings(const App& app, const Settings& settings);
+/// Replaces `server_token` by the credential store's token when the store holds one.
+void fill_server_token(const App& app, Settings& settings);
+
+enum class TokenWrite {
+  /// The record's token is the user's choice: stored, or removed when empty.
+  Store,
+  /// The record was loaded without the token: the stored one stays as it is. A token the record
+  /// still carries came from an older file and moves into the store unless the store holds one.
+  KeepStored,
+};
+Status persist_settings(const App& app, const Settings& settings, TokenWrite token = TokenWrite::Store);
 void apply_autostart(const App& app, bool enabled);
 
 /// The `set_settings` command: validation, hotkey re-registration, save and side effects.
-Status set_settings(App& app, Settings requested);
+/// With KeepStored (a caller that was never shown the token) the requested token is ignored.
+Status set_settings(App& app, Settings requested, TokenWrite token = TokenWrite::Store);
 
 }  // namespace vorlek

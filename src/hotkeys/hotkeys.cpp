@@ -96,12 +96,12 @@ namespace {
 // Shared flow of set_hotkey and set_hotkey_last_region.
 Status set_one_hotkey(App& app, const std::string& text, std::string Settings::*slot, std::string Settings::*other,
                       HotkeySlot HotkeyStatus::*status_slot, const char* collision) {
-  const Settings stored = load_settings(app);
+  const Settings stored = load_settings(app, TokenLookup::Skip);
   if (!blank(text) && text == stored.*other) return err(collision);
   Settings next = stored;
   next.*slot = text;
   const HotkeyStatus status = apply_hotkeys_for(app, next);
-  if (!(status.*status_slot).error) return persist_settings(app, next);
+  if (!(status.*status_slot).error) return persist_settings(app, next, TokenWrite::KeepStored);
   next.*slot = stored.*slot;
   (void)apply_hotkeys_for(app, next);
   return err(*(status.*status_slot).error);

@@ -9,6 +9,7 @@
 #include "platform/image_decoder.h"
 #include "util/base64.h"
 #include "util/files.h"
+#include "util/picture_limits.h"
 #include "util/png_codec.h"
 #include "util/time.h"
 
@@ -22,7 +23,7 @@ Result<RgbaImage> decode_image(const App& app, const std::vector<uint8_t>& bytes
 }
 
 Status copy_png(App& app, const std::string& png_b64) {
-  auto bytes = base64_decode(png_b64);
+  auto bytes = decode_picture_payload(png_b64);
   if (!bytes) return err(bytes.error());
   auto image = decode_image(app, *bytes);
   if (!image) return err(fmt::format("rasm o'qish: {}", image.error()));
@@ -79,7 +80,7 @@ Result<fs::path> write_history_file(const fs::path& dir, const std::vector<uint8
 }
 
 Result<std::string> save_to_history(App& app, const std::string& png_b64) {
-  auto bytes = base64_decode(png_b64);
+  auto bytes = decode_picture_payload(png_b64);
   if (!bytes) return err(bytes.error());
   auto dir = ensure_save_dir(app);
   if (!dir) return err(dir.error());

@@ -5,6 +5,7 @@
 #include "outputs/clipboard_history.h"
 #include "util/base64.h"
 #include "util/files.h"
+#include "util/picture_limits.h"
 
 namespace vorlek {
 
@@ -30,7 +31,8 @@ Status open_editor_window(App& app, const std::string& path) {
 }
 
 Result<EditorImage> load_editor_image(const App& app, const std::string& path) {
-  auto bytes = read_file_bytes(path);
+  // Any path may arrive here: only a regular file within the picture cap is read.
+  auto bytes = read_file_bytes(path, kMaxPictureBytes);
   if (!bytes) return err(fmt::format("o'qish: {}", bytes.error()));
   // Only the size is kept, but a file that does not decode must still fail.
   auto decoded = decode_image(app, *bytes);

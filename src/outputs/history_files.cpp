@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <string_view>
 #include <vector>
 
 namespace vorlek {
@@ -13,6 +14,19 @@ namespace fs = std::filesystem;
 bool is_history_file_name(const fs::path& path) {
   const auto ext = path.extension().native();  // ".png", ".PNG", ...
   return ext.size() == 4 && ::strcasecmp(ext.c_str(), ".png") == 0;
+}
+
+bool is_saved_capture_name(const fs::path& path) {
+  const std::string name = path.filename().native();
+  constexpr std::string_view prefix = "vorlek-", suffix = ".png";
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+    return false;
+  const std::string_view digits =
+      std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > 20) return false;  // a 64-bit count of milliseconds
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 std::optional<uint64_t> modified_millis(const fs::path& path) {

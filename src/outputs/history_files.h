@@ -10,6 +10,9 @@
 namespace vorlek {
 /// A name whose extension is "png" in any letter case.
 bool is_history_file_name(const std::filesystem::path& path);
+/// A name this program gives a saved capture: "vorlek-", the decimal milliseconds (a later number
+/// when two saves share one), ".png".
+bool is_saved_capture_name(const std::filesystem::path& path);
 /// Last modification in milliseconds since the epoch; none when the system cannot tell.
 std::optional<uint64_t> modified_millis(const std::filesystem::path& path);
 

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "outputs/history_files.h"
 #include "util/files.h"
+#include "util/folder_walk.h"
 #include "util/png_codec.h"
 #include "util/unique_fd.h"
 
@@ -24,8 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 // Signature and IHDR only: the pixels are never decoded here.
 std::pair<uint32_t, uint32_t> header_size(const fs::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: the entry was a regular file when listed, but may be a FIFO by now.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return {0, 0};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {0, 0};
   std::array<uint8_t, 24> head{};
   size_t got = 0;
   while (got < head.size()) {
@@ -56,15 +60,11 @@ std::optional<HistoryItem> read_item(const fs::path& path) {
 
 std::vector<HistoryItem> list_history_folder(const fs::path& folder) {
   std::vector<HistoryItem> items;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return items;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const fs::path& path = it->path();
-    if (!is_history_file_name(path)) continue;
+  // An entry that cannot be read is left out; the ones after it are still listed.
+  (void)for_each_folder_entry(folder, [&](const fs::path& path) {
+    if (!is_history_file_name(path)) return;
     if (auto item = read_item(path)) items.push_back(std::move(*item));
-  }
+  });
   std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) { return a.ts > b.ts; });
   return items;
 }

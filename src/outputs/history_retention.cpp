@@ -1,5 +1,7 @@
 #include "outputs/history_retention.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "core/settings.h"
 #include "outputs/history_files.h"
+#include "util/folder_walk.h"
 #include "util/time.h"
 
 namespace vorlek {
@@ -30,20 +33,16 @@ uint32_t run_retention(App& app) {
   const uint64_t now = now_millis();
   const uint64_t cutoff = now > *window ? now - *window : 0;
 
-  std::error_code ec;
-  fs::directory_iterator it(fs::path(settings.save_dir), ec);
-  if (ec) return 0;
   uint32_t removed = 0;
-  // increment(ec): an entry that cannot be read ends the run instead of throwing.
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const auto& entry = *it;
-    if (!is_history_file_name(entry.path())) continue;
-    const auto mtime = modified_millis(entry.path());
-    if (!mtime || *mtime >= cutoff) continue;
-    std::error_code rm;
-    if (fs::remove(entry.path(), rm) && !rm) ++removed;
-  }
+  // Only files this program named: the folder may be one the user keeps other pictures in
+  // (~/Pictures), and those are never the retention's to remove.
+  const bool listed = for_each_folder_entry(fs::path(settings.save_dir), [&](const fs::path& path) {
+    if (!is_saved_capture_name(path)) return;
+    const auto mtime = modified_millis(path);
+    if (!mtime || *mtime >= cutoff) return;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  });
+  if (!listed) return 0;
   if (removed > 0) app.emit("vorlek://history-changed");
   return removed;
 }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "util/picture_limits.h"
 #include "util/time.h"
 
 namespace vorlek {
@@ -26,6 +27,8 @@ WindowSpec pin_window_spec(const std::string& label, double width, double height
 }
 
 Status pin_image(App& app, const std::string& png_b64, double width, double height, uint64_t millis) {
+  // Held in memory for as long as the pin is open: the same cap as every other picture payload.
+  if (auto st = check_payload_length(png_b64); !st) return st;
   // Kept as sent: the page shows whatever arrived, a broken picture included.
   std::string picture = "data:image/png;base64," + png_b64;
   const std::string label = pin_label(millis);

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include "core/settings.h"
+#include "outputs/upload_address.h"
 #include "platform/clipboard.h"
 #include "platform/http_client.h"
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/http_reason.h"
+#include "util/picture_limits.h"
 
 namespace vorlek {
 
@@ -72,12 +74,15 @@ Result<UploadResult> parse_answer(const std::vector<uint8_t>& body) {
 }  // namespace
 
 Result<UploadResult> upload_image(App& app, const std::string& png_b64) {
-  const Settings settings = load_settings(app);
+  // The keyring is asked only once the address is known to be fit for the token.
+  Settings settings = load_settings(app, TokenLookup::Skip);
   const std::string base = trim_base_url(settings.server_url);
   if (base.empty()) return err("Server URL sozlanmagan (Sozlamalar → Cloud-link)");
+  if (!upload_address_keeps_token_private(base)) return err(kUploadNeedsHttps);
+  fill_server_token(app, settings);
   const std::string token = trim(settings.server_token);
   if (token.empty()) return err("Server token sozlanmagan (Sozlamalar → Cloud-link)");
-  auto png = base64_decode(png_b64);
+  auto png = decode_picture_payload(png_b64);
   if (!png) return err(png.error());
 
   FilePart part{"file", "vorlek.png", "image/png", std::move(*png)};

@@ -31,14 +31,27 @@ Status write_all(int fd, std::string_view bytes) {
 
 std::string os_error(int errnum) { return std::strerror(errnum); }
 
-Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return err(os_error(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return err(os_error(errno));
+namespace {
+Status check_readable_file(const struct stat& st, uint64_t max_bytes) {
   if (S_ISDIR(st.st_mode)) return err(os_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return err("oddiy fayl emas (FIFO, qurilma yoki soket)");
+  if (static_cast<uint64_t>(st.st_size) > max_bytes)
+    return err(fmt::format("fayl juda katta: {} bayt (ko'pi bilan {} bayt)", st.st_size, max_bytes));
+  return {};
+}
+}  // namespace
+
+Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path, uint64_t max_bytes) {
+  // Checked before opening too: opening a device can have effects of its own.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return err(os_error(errno));
+  if (auto ok = check_readable_file(st, max_bytes); !ok) return err(ok.error());
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return err(os_error(errno));
+  if (::fstat(fd.get(), &st) != 0) return err(os_error(errno));
+  if (auto ok = check_readable_file(st, max_bytes); !ok) return err(ok.error());
   std::vector<uint8_t> out;
-  out.reserve(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  out.reserve(static_cast<size_t>(st.st_size));
   uint8_t buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -47,6 +60,9 @@ Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path) 
       return err(os_error(errno));
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same cap.
+    if (out.size() + static_cast<size_t>(n) > max_bytes)
+      return err(fmt::format("fayl juda katta: {} baytdan ortiq (ko'pi bilan {} bayt)", out.size() + n, max_bytes));
     out.insert(out.end(), buf, buf + n);
   }
   return out;

@@ -9,7 +9,13 @@
 
 namespace vorlek {
 
-Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
+/// Largest file the program reads whole: its biggest files are pictures, capped at this size too.
+inline constexpr uint64_t kMaxReadBytes = 256ull << 20;
+
+/// Reads a whole regular file (links followed) of at most `max_bytes`. Anything else is refused
+/// without reading: a FIFO or device would block the caller or never end (/dev/zero). The file
+/// is opened without blocking, so one swapped for a FIFO after the check cannot hang either.
+Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path, uint64_t max_bytes = kMaxReadBytes);
 /// Reads a whole file that must be UTF-8 text.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 /// Creates or truncates the file and writes all bytes.

@@ -5,6 +5,8 @@
 
 #include <spng.h>
 
+#include "util/picture_limits.h"
+
 namespace vorlek {
 
 namespace {
@@ -63,10 +65,12 @@ Result<RgbaImage> decode_png_rgba(const uint8_t* data, size_t size) {
   // Pictures come from our own pages and files; skip CRC checks of ancillary chunks only.
   spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
   if (int rc = spng_set_png_buffer(ctx.get(), data, size)) return err(spng_strerror(rc));
-  size_t out_size = 0;
-  if (int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &out_size)) return err(spng_strerror(rc));
+  // The header alone decides the memory the pixels take: a small file may claim a huge picture.
   spng_ihdr ihdr{};
   if (int rc = spng_get_ihdr(ctx.get(), &ihdr)) return err(spng_strerror(rc));
+  if (auto ok = check_picture_pixels(ihdr.width, ihdr.height); !ok) return err(ok.error());
+  size_t out_size = 0;
+  if (int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &out_size)) return err(spng_strerror(rc));
   RgbaImage image;
   image.width = ihdr.width;
   image.height = ihdr.height;

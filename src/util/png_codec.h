@@ -11,6 +11,7 @@
 namespace vorlek {
 
 Result<std::vector<uint8_t>> encode_png_rgba(const RgbaImage& image);
+/// A picture of more than kMaxPicturePixels pixels is refused from its header, before decoding.
 Result<RgbaImage> decode_png_rgba(const uint8_t* data, size_t size);
 inline Result<RgbaImage> decode_png_rgba(const std::vector<uint8_t>& bytes) {
   return decode_png_rgba(bytes.data(), bytes.size());

@@ -50,3 +50,23 @@ def test_the_history_page_lists_the_folder_and_deletes_a_file(vorlek):
     wait_until(lambda: [n.name for n in reader.find(MAIN, lambda n: n.role == "push button" and n.name in files)]
                == [newer.name], what="one card left")
     assert newer.exists()
+
+
+def test_retention_at_start_prunes_only_old_saved_captures(vorlek):
+    """A history folder shared with the user's own pictures: only this program's old captures go."""
+    vorlek.write_settings(retention="7")
+    vorlek.history_dir.mkdir(parents=True, exist_ok=True)
+    old = 1_700_000_000
+    saved_old = vorlek.history_dir / f"vorlek-{old * 1000}.png"
+    saved_new = vorlek.history_dir / "vorlek-4102444800000.png"
+    foreign = [vorlek.history_dir / name for name in ("holiday.png", "IMG_0001.PNG", "vorlek-copy.png")]
+    for path in [saved_old, saved_new, *foreign]:
+        path.write_bytes(tiny_png(4, 4, (10, 20, 30)))
+        os.utime(path, (old, old))
+    os.utime(saved_new, None)
+    os.mkfifo(vorlek.history_dir / "x.png")  # neither read nor waited on
+
+    vorlek.start()
+    wait_until(lambda: not saved_old.exists(), timeout=15, what="the old capture pruned")
+    assert saved_new.exists()
+    assert all(path.exists() for path in foreign), [p.name for p in foreign if not p.exists()]

@@ -104,7 +104,11 @@ struct FakeEvents : EventSink {
 struct FakeCredentials : CredentialStore {
   std::optional<std::string> secret;
   bool refuse = false;
-  Result<std::optional<std::string>> lookup() override { return secret; }
+  int lookups = 0;
+  Result<std::optional<std::string>> lookup() override {
+    ++lookups;
+    return secret;
+  }
   Status store(const std::string& s) override {
     if (refuse) return err("keyring is locked");
     secret = s;

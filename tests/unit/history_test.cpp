@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "core/settings.h"
+#include "outputs/clipboard_history.h"
 #include "outputs/history_access.h"
 #include "outputs/history_list.h"
 #include "outputs/history_retention.h"
 #include "unit/fakes.h"
 #include "util/base64.h"
 #include "util/files.h"
+#include "util/folder_walk.h"
 #include "util/png_codec.h"
 #include "util/time.h"
 
@@ -175,11 +179,11 @@ TEST(RunRetention, RemovesOnlyFilesOlderThanTheChosenWindow) {
     std::vector<std::string> left;
   };
   const Case cases[] = {
-      {"7", {"day6.png", "notes.txt"}},
-      {"30", {"day6.png", "day8.png", "notes.txt"}},
-      {"never", {"day40.PNG", "day6.png", "day8.png", "notes.txt"}},
-      {"14", {"day40.PNG", "day6.png", "day8.png", "notes.txt"}},
-      {"7 ", {"day40.PNG", "day6.png", "day8.png", "notes.txt"}},
+      {"7", {"day6", "notes.txt"}},
+      {"30", {"day6", "day8", "notes.txt"}},
+      {"never", {"day40", "day6", "day8", "notes.txt"}},
+      {"14", {"day40", "day6", "day8", "notes.txt"}},
+      {"7 ", {"day40", "day6", "day8", "notes.txt"}},
   };
   for (const auto& c : cases) {
     TestApp t;
@@ -187,16 +191,70 @@ TEST(RunRetention, RemovesOnlyFilesOlderThanTheChosenWindow) {
     fs::create_directories(dir);
     use_history_folder(t, dir.string(), c.retention);
     const uint64_t now = now_millis();
-    put(dir / "day6.png", "x", now - 6 * kDay);
-    put(dir / "day8.png", "x", now - 8 * kDay);
-    put(dir / "day40.PNG", "x", now - 40 * kDay);
+    std::map<std::string, std::string> label_of;
+    for (const auto& [label, age] : {std::pair{"day6", 6 * kDay}, {"day8", 8 * kDay}, {"day40", 40 * kDay}}) {
+      const fs::path path = history_file_path(dir, now - age);
+      put(path, "x", now - age);
+      label_of[path.filename().string()] = label;
+    }
     put(dir / "notes.txt", "x", now - 40 * kDay);
+    label_of["notes.txt"] = "notes.txt";
     const uint32_t removed = run_retention(t.app);
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(label_of.at(e.path().filename().string()));
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, c.left) << c.retention;
     EXPECT_EQ(removed, 4 - c.left.size()) << c.retention;
     EXPECT_EQ(t.events.sent.size(), removed > 0 ? 1u : 0u) << c.retention;
+  }
+}
+
+TEST(RunRetention, OldPicturesOfOtherNamesStayInAFolderTheUserShares) {
+  TestApp t;
+  const fs::path dir = t.root / "Pictures";
+  fs::create_directories(dir);
+  use_history_folder(t, dir.string(), "7");
+  const uint64_t old = now_millis() - 400 * kDay;
+  const std::vector<std::string> foreign = {
+      "holiday.png",          "IMG_0001.PNG",                 "vorlek-.png",
+      "vorlek-12ab.png",      "Vorlek-1700000000000.png",     "vorlek-1700000000000.PNG",
+      "my-vorlek-1.png",      "vorlek-1700000000000.png.png", "vorlek-1700000000000-copy.png",
+      "vorlek-123456789012345678901.png",  // more digits than 64-bit milliseconds have
+  };
+  for (const auto& name : foreign) put(dir / name, png_bytes(2, 2), old);
+  const fs::path saved = history_file_path(dir, old);
+  put(saved, png_bytes(2, 2), old);
+  put(dir / "vorlek-1.png", png_bytes(2, 2), old);
+
+  EXPECT_EQ(run_retention(t.app), 2u);
+  EXPECT_FALSE(fs::exists(saved));
+  EXPECT_FALSE(fs::exists(dir / "vorlek-1.png"));
+  for (const auto& name : foreign) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+TEST(FolderWalk, AnUnreadableEntryIsSkippedAndTheWalkGoesOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> reads;  // nullopt: the system reports the entry unreadable
+    std::vector<std::string> visited;
+  };
+  const Case cases[] = {
+      {"first entry unreadable", {std::nullopt, "a.png", "b.png"}, {"a.png", "b.png"}},
+      {"one in the middle", {"a.png", std::nullopt, "b.png", std::nullopt, "c.png"}, {"a.png", "b.png", "c.png"}},
+      {"no progress past it", {"a.png", std::nullopt, std::nullopt, "never.png"}, {"a.png"}},
+  };
+  for (const auto& c : cases) {
+    size_t at = 0;
+    std::vector<std::string> visited;
+    walk_entries(
+        [&](std::string& name) {
+          if (at == c.reads.size()) return EntryRead::End;
+          const auto& read = c.reads[at++];
+          if (!read) return EntryRead::Unreadable;
+          name = *read;
+          return EntryRead::Entry;
+        },
+        [&](const std::string& name) { visited.push_back(name); });
+    EXPECT_EQ(visited, c.visited) << c.name;
   }
 }

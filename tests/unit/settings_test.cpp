@@ -3,7 +3,10 @@
 
 #include <fstream>
 
+#include "capture/capture_flow.h"
+#include "core/commands.h"
 #include "core/settings.h"
+#include "hotkeys/hotkeys.h"
 #include "unit/fakes.h"
 #include "util/files.h"
 
@@ -167,4 +170,85 @@ TEST(SetSettings, CaptureModeOutsideTheThreeIsStoredUnchanged) {
   r.capture_mode = "Region";
   ASSERT_TRUE(set_settings(t.app, r).ok());
   EXPECT_EQ(load_settings(t.app).capture_mode, "Region");
+}
+
+namespace {
+nlohmann::ordered_json get_settings_as(TestApp& t, const std::string& label) {
+  CommandTable table;
+  register_all_commands(table, t.app);
+  auto call = table.prepare("get_settings", nlohmann::json::object(), Caller{label});
+  EXPECT_TRUE(call.ok());
+  auto answer = call->run();
+  EXPECT_TRUE(answer.ok());
+  return *answer;
+}
+Status set_settings_as(TestApp& t, const std::string& label, const Settings& s) {
+  CommandTable table;
+  register_all_commands(table, t.app);
+  auto call = table.prepare("set_settings", {{"settings", settings_to_json(s)}}, Caller{label});
+  EXPECT_TRUE(call.ok());
+  auto answer = call->run();
+  if (!answer) return err(answer.error());
+  return {};
+}
+}  // namespace
+
+TEST(SettingsToken, OnlyTheMainWindowIsShownTheTokenAndOnlyItAsksTheKeyring) {
+  TestApp t;
+  Settings s = default_settings(t.app.paths);
+  s.server_token = "secret-token";
+  ASSERT_TRUE(persist_settings(t.app, s).ok());
+  for (const char* label : {"overlay-0", "editor", "pin-1700000000000", ""}) {
+    const int before = t.credentials.lookups;
+    EXPECT_EQ(get_settings_as(t, label)["server_token"], "") << label;
+    EXPECT_EQ(t.credentials.lookups, before) << label;
+  }
+  EXPECT_EQ(get_settings_as(t, "main")["server_token"], "secret-token");
+  EXPECT_EQ(t.credentials.lookups, 1);
+}
+
+TEST(SettingsToken, ATokenLeftInAnOlderFileIsNotShownToOtherWindows) {
+  TestApp t;
+  write_settings(t, R"({"save_dir":"/p","retention":"never","server_token":"old"})");
+  EXPECT_EQ(get_settings_as(t, "editor")["server_token"], "");
+  EXPECT_EQ(get_settings_as(t, "main")["server_token"], "old");
+}
+
+TEST(SettingsToken, SavesFromCallersWithoutTheTokenKeepTheStoredOne) {
+  TestApp t;
+  Settings s = default_settings(t.app.paths);
+  s.server_token = "secret-token";
+  ASSERT_TRUE(persist_settings(t.app, s).ok());
+  t.credentials.lookups = 0;
+
+  ASSERT_TRUE(set_hotkey(t.app, "Ctrl+H").ok());
+  ASSERT_TRUE(set_capture_mode(t.app, "region").ok());
+  Settings from_editor = load_settings(t.app, TokenLookup::Skip);
+  from_editor.theme = "light";
+  ASSERT_TRUE(set_settings_as(t, "editor", from_editor).ok());
+
+  EXPECT_EQ(t.credentials.lookups, 0);
+  EXPECT_EQ(t.credentials.secret, "secret-token");
+  const Settings now = load_settings(t.app);
+  EXPECT_EQ(now.hotkey, "Ctrl+H");
+  EXPECT_EQ(now.capture_mode, "region");
+  EXPECT_EQ(now.theme, "light");
+  EXPECT_EQ(now.server_token, "secret-token");
+
+  // The settings page (main window) still sets or removes it.
+  Settings from_page = now;
+  from_page.server_token = "";
+  ASSERT_TRUE(set_settings_as(t, "main", from_page).ok());
+  EXPECT_FALSE(t.credentials.secret.has_value());
+}
+
+TEST(SettingsToken, ASaveWithoutTheTokenStillMovesAnOlderFilesTokenIntoTheStore) {
+  for (const bool store_holds_one : {false, true}) {
+    TestApp t;
+    if (store_holds_one) t.credentials.secret = "newer";
+    write_settings(t, R"({"save_dir":"/p","retention":"never","server_token":"old"})");
+    ASSERT_TRUE(set_capture_mode(t.app, "window").ok());
+    EXPECT_THAT(read_settings_file(t), ::testing::Not(::testing::HasSubstr("old")));
+    EXPECT_EQ(t.credentials.secret, store_holds_one ? "newer" : "old");
+  }
 }

@@ -3,6 +3,7 @@
 #include "core/commands.h"
 #include "core/settings.h"
 #include "outputs/upload.h"
+#include "outputs/upload_address.h"
 #include "unit/fakes.h"
 #include "util/base64.h"
 
@@ -32,6 +33,8 @@ TEST(Upload, PostsThePictureAsOneFilePartToTheTrimmedUrlWithTheTrimmedToken) {
       {"  https://up.example//  ", "https://up.example/upload"},
       {"\thttps://up.example/api/\n", "https://up.example/api/upload"},
       {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/upload"},
+      {"HTTP://localhost:9000", "HTTP://localhost:9000/upload"},
+      {"http://[::1]:8080", "http://[::1]:8080/upload"},
   };
   for (const auto& c : cases) {
     TestApp t;
@@ -68,6 +71,9 @@ TEST(Upload, SettingsAndPayloadAreCheckedInOrderBeforeAnythingIsSent) {
       {"///", "tok", good, url_missing},
       {"  //  ", "tok", good, url_missing},
       {"", "", bad, url_missing},  // the URL first, even with no token and a bad payload
+      {"http://up.example", "tok", good, kUploadNeedsHttps},
+      {"http://up.example", "", bad, kUploadNeedsHttps},  // before the token and the payload
+      {"up.example", "tok", good, kUploadNeedsHttps},
       {"https://up.example", "", good, token_missing},
       {"https://up.example", " \t ", bad, token_missing},
       {"https://up.example", "tok", bad, base64_decode(bad).error()},
@@ -81,6 +87,48 @@ TEST(Upload, SettingsAndPayloadAreCheckedInOrderBeforeAnythingIsSent) {
     EXPECT_EQ(t.http.clients, 0);
     EXPECT_TRUE(t.http.posts.empty());
   }
+}
+
+TEST(Upload, TheTokenGoesOnlyOverTlsOrToThisMachine) {
+  struct Case {
+    const char* url;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"https://up.example", true},
+      {"HTTPS://Up.Example/api", true},
+      {"http://127.0.0.1", true},
+      {"http://127.45.6.7:8080/x", true},
+      {"http://localhost", true},
+      {"http://LOCALHOST:3000/api", true},
+      {"http://[::1]", true},
+      {"http://[0:0:0:0:0:0:0:1]:9000", true},
+      {"http://up.example", false},
+      {"http://192.168.1.10:8080", false},
+      {"http://128.0.0.1", false},
+      {"http://127.0.0.1.up.example", false},
+      {"http://localhost.up.example", false},
+      {"http://127.1", false},
+      {"http://127.0.0.1@up.example", false},
+      {"http://[::2]", false},
+      {"http://[::1", false},
+      {"ftp://127.0.0.1", false},
+      {"up.example", false},
+      {"httpx://up.example", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(upload_address_keeps_token_private(c.url), c.taken) << c.url;
+}
+
+TEST(Upload, APlainHttpServerIsRefusedWithoutAskingTheKeyring) {
+  TestApp t;
+  configure(t, "http://up.example", "tok");
+  t.credentials.lookups = 0;
+  auto r = upload_image(t.app, base64_encode(kPng));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Server URL https:// bilan boshlanishi kerak: token shifrlanmagan http orqali yuborilmaydi "
+                       "(Sozlamalar → Cloud-link)");
+  EXPECT_EQ(t.credentials.lookups, 0);
+  EXPECT_TRUE(t.http.posts.empty());
 }
 
 TEST(Upload, TheTokenFromTheCredentialStoreIsTheOneSent) {

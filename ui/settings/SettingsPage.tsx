@@ -6,6 +6,7 @@ import { invoke, listen, shell } from '../shell/bridge';
 import { Icon, LogoMark, type IconName } from '../shell/icons';
 import { navigate } from '../shell/routes';
 import { applyTheme, readStoredAccent, storeAccent, type Accent } from '../shell/theme';
+import { serverAddressHint } from './address';
 import { SettingsController, type Section, type Slot } from './controller';
 import { HeldCommandKeys, type KeyPress } from './keys';
 import './settings.css';
@@ -235,6 +236,7 @@ function Capture({ ctl }: { ctl: SettingsController }) {
 }
 
 function Cloud({ ctl }: { ctl: SettingsController }) {
+  const addressHint = serverAddressHint(ctl.record.server_url);
   return (
     <Field label="Cloud-link (qisqa link ulashuvi)">
       <input
@@ -245,6 +247,11 @@ function Cloud({ ctl }: { ctl: SettingsController }) {
         aria-label="Server manzili"
         onInput={(e) => ctl.edit('server_url', (e.currentTarget as HTMLInputElement).value)}
       />
+      {addressHint && (
+        <p class="sp-hint sp-hint-warning" role="alert">
+          {addressHint}
+        </p>
+      )}
       <input
         class="sp-input sp-mono sp-token"
         type="password"

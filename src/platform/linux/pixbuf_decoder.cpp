@@ -5,17 +5,35 @@
 #include <cstring>
 
 #include "platform/linux/gobject_ptr.h"
+#include "util/picture_limits.h"
 
 namespace vorlek::linux_platform {
 
+namespace {
+struct SizeCheck {
+  Status verdict;
+};
+
+// The loaders announce the picture's size from its header, before they allocate the pixels;
+// a size of 0 × 0 asks them to stop there (as gdk_pixbuf_get_file_info does).
+void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* check = static_cast<SizeCheck*>(data);
+  if (width < 0 || height < 0) return;
+  check->verdict = check_picture_pixels(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+  if (!check->verdict) gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+}  // namespace
+
 Result<RgbaImage> PixbufDecoder::decode(const std::vector<uint8_t>& bytes) {
   auto loader = GRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
+  SizeCheck check;
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &check);
   GError* error = nullptr;
-  if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error) ||
-      !gdk_pixbuf_loader_close(loader.get(), &error)) {
-    GErrorPtr owned(error);
-    return err(owned ? owned->message : "unknown picture format");
-  }
+  bool ok = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
+  ok = gdk_pixbuf_loader_close(loader.get(), ok ? &error : nullptr) && ok;
+  GErrorPtr owned(error);
+  if (!check.verdict) return err(check.verdict.error());
+  if (!ok) return err(owned ? owned->message : "unknown picture format");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) return err("unknown picture format");
   auto rgba = GRef<GdkPixbuf>::adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));

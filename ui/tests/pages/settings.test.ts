@@ -111,4 +111,19 @@ describe('settings page', () => {
     await p.waitForURL(/index\.html$/);
     expect(JSON.parse((await p.evaluate(() => localStorage.getItem('last-resize')))!)).toEqual({ width: 680, height: 580 });
   });
+
+  test('a plain http server address says under the field why the token will not go there', async () => {
+    const p = await open('', { get_hotkey_status: { value: null } });
+    await p.getByRole('button', { name: 'Cloud-link' }).click();
+    const address = p.getByRole('textbox', { name: 'Server manzili' });
+    const warning = p.getByRole('alert');
+    expect(await warning.count()).toBe(0);
+
+    await address.fill('http://up.example');
+    await expect.poll(() => warning.textContent()).toContain('Token shifrlanmagan http orqali yuborilmaydi');
+    for (const fine of ['https://up.example', 'http://localhost:8080', 'http://127.0.0.1:9000/', '']) {
+      await address.fill(fine);
+      await expect.poll(() => warning.count()).toBe(0);
+    }
+  });
 });
