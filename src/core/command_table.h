@@ -20,9 +20,11 @@ namespace vorlek {
 
 using Answer = Result<nlohmann::ordered_json>;
 
-/// Who called: the label of the window whose page sent the command.
+/// Who called: the label of the window whose page sent the command, and that page's document
+/// ("settings.html"; empty when the call did not come from a page).
 struct Caller {
   std::string label;
+  std::string page;
 };
 
 /// Commands run one at a time in arrival order; a background command (an upload) runs beside them.

@@ -9,9 +9,9 @@ namespace vorlek {
 
 namespace {
 // The upload token is shown and edited only on the settings page, which lives in the main window;
-// other windows (overlays, editor, pins) load the settings for their look and mode and never get
-// it, and their loads do not ask the keyring.
-bool shown_server_token(const Caller& caller) { return caller.label == "main"; }
+// other pages (the main and history pages, overlays, editor, pins) load the settings for their look
+// and mode and never get it, and their loads do not ask the keyring.
+bool shown_server_token(const Caller& caller) { return caller.label == "main" && caller.page == "settings.html"; }
 }  // namespace
 
 void register_core_commands(CommandTable& t, App& app) {

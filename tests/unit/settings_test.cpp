@@ -173,19 +173,21 @@ TEST(SetSettings, CaptureModeOutsideTheThreeIsStoredUnchanged) {
 }
 
 namespace {
-nlohmann::ordered_json get_settings_as(TestApp& t, const std::string& label) {
+const Caller kSettingsPage{"main", "settings.html"};
+
+nlohmann::ordered_json get_settings_as(TestApp& t, const Caller& caller) {
   CommandTable table;
   register_all_commands(table, t.app);
-  auto call = table.prepare("get_settings", nlohmann::json::object(), Caller{label});
+  auto call = table.prepare("get_settings", nlohmann::json::object(), caller);
   EXPECT_TRUE(call.ok());
   auto answer = call->run();
   EXPECT_TRUE(answer.ok());
   return *answer;
 }
-Status set_settings_as(TestApp& t, const std::string& label, const Settings& s) {
+Status set_settings_as(TestApp& t, const Caller& caller, const Settings& s) {
   CommandTable table;
   register_all_commands(table, t.app);
-  auto call = table.prepare("set_settings", {{"settings", settings_to_json(s)}}, Caller{label});
+  auto call = table.prepare("set_settings", {{"settings", settings_to_json(s)}}, caller);
   EXPECT_TRUE(call.ok());
   auto answer = call->run();
   if (!answer) return err(answer.error());
@@ -193,25 +195,27 @@ Status set_settings_as(TestApp& t, const std::string& label, const Settings& s) 
 }
 }  // namespace
 
-TEST(SettingsToken, OnlyTheMainWindowIsShownTheTokenAndOnlyItAsksTheKeyring) {
+TEST(SettingsToken, OnlyTheSettingsPageIsShownTheTokenAndOnlyItAsksTheKeyring) {
   TestApp t;
   Settings s = default_settings(t.app.paths);
   s.server_token = "secret-token";
   ASSERT_TRUE(persist_settings(t.app, s).ok());
-  for (const char* label : {"overlay-0", "editor", "pin-1700000000000", ""}) {
+  const Caller others[] = {{"overlay-0", "overlay.html"}, {"editor", "editor.html"}, {"pin-1700000000000", "pin.html"},
+                           {"main", "index.html"}, {"main", "history.html"}, {"editor", "settings.html"}, {"", ""}};
+  for (const Caller& caller : others) {
     const int before = t.credentials.lookups;
-    EXPECT_EQ(get_settings_as(t, label)["server_token"], "") << label;
-    EXPECT_EQ(t.credentials.lookups, before) << label;
+    EXPECT_EQ(get_settings_as(t, caller)["server_token"], "") << caller.label << " " << caller.page;
+    EXPECT_EQ(t.credentials.lookups, before) << caller.label << " " << caller.page;
   }
-  EXPECT_EQ(get_settings_as(t, "main")["server_token"], "secret-token");
+  EXPECT_EQ(get_settings_as(t, kSettingsPage)["server_token"], "secret-token");
   EXPECT_EQ(t.credentials.lookups, 1);
 }
 
 TEST(SettingsToken, ATokenLeftInAnOlderFileIsNotShownToOtherWindows) {
   TestApp t;
   write_settings(t, R"({"save_dir":"/p","retention":"never","server_token":"old"})");
-  EXPECT_EQ(get_settings_as(t, "editor")["server_token"], "");
-  EXPECT_EQ(get_settings_as(t, "main")["server_token"], "old");
+  EXPECT_EQ(get_settings_as(t, Caller{"editor", "editor.html"})["server_token"], "");
+  EXPECT_EQ(get_settings_as(t, kSettingsPage)["server_token"], "old");
 }
 
 TEST(SettingsToken, SavesFromCallersWithoutTheTokenKeepTheStoredOne) {
@@ -225,7 +229,7 @@ TEST(SettingsToken, SavesFromCallersWithoutTheTokenKeepTheStoredOne) {
   ASSERT_TRUE(set_capture_mode(t.app, "region").ok());
   Settings from_editor = load_settings(t.app, TokenLookup::Skip);
   from_editor.theme = "light";
-  ASSERT_TRUE(set_settings_as(t, "editor", from_editor).ok());
+  ASSERT_TRUE(set_settings_as(t, Caller{"editor", "editor.html"}, from_editor).ok());
 
   EXPECT_EQ(t.credentials.lookups, 0);
   EXPECT_EQ(t.credentials.secret, "secret-token");
@@ -238,7 +242,7 @@ TEST(SettingsToken, SavesFromCallersWithoutTheTokenKeepTheStoredOne) {
   // The settings page (main window) still sets or removes it.
   Settings from_page = now;
   from_page.server_token = "";
-  ASSERT_TRUE(set_settings_as(t, "main", from_page).ok());
+  ASSERT_TRUE(set_settings_as(t, kSettingsPage, from_page).ok());
   EXPECT_FALSE(t.credentials.secret.has_value());
 }
 

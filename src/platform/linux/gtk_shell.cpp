@@ -264,6 +264,16 @@ void GtkShell::close_all() {
   });
 }
 
+std::string GtkShell::page_of(const std::string& label) {
+  WebWindow* w = find(label);
+  const char* uri = w ? webkit_web_view_get_uri(w->view()) : nullptr;
+  const std::string origin = kAppOrigin;
+  if (!uri || std::string(uri).compare(0, origin.size(), origin) != 0) return "";
+  std::string page = std::string(uri).substr(origin.size());
+  page = page.substr(0, page.find_first_of("?#"));
+  return page.empty() ? "index.html" : page;
+}
+
 WebKitWebView* GtkShell::view_of(const std::string& label) {
   WebWindow* w = find(label);
   return w ? w->view() : nullptr;

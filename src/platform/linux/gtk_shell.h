@@ -63,6 +63,9 @@ class GtkShell : public WindowShell, public EventSink {
   bool restart_requested() const { return restart_requested_; }
   /// Closes every window (at the end of the run).
   void close_all();
+  /// The document a window shows ("settings.html"), or "" when it shows none of the program's
+  /// pages (UI thread only).
+  std::string page_of(const std::string& label);
   /// The web view of a window (UI thread; benchmarks and tests drive pages through it).
   WebKitWebView* view_of(const std::string& label);
   /// Lets the user move the window by the pointer held down on its page (drag regions).

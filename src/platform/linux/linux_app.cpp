@@ -187,7 +187,8 @@ int run() {
   p.shell->set_message_handler([&p](const std::string& label, std::string body,
                                     std::function<void(const std::string&)> reply) {
     // The reply is delivered on the UI thread, where the page's promise lives.
-    p.bridge->submit(Caller{label}, std::move(body), [reply = std::move(reply)](const std::string& envelope) {
+    p.bridge->submit(Caller{label, p.shell->page_of(label)}, std::move(body),
+                     [reply = std::move(reply)](const std::string& envelope) {
       post_to_main_loop([reply, envelope] { reply(envelope); });
     });
   });
