@@ -7,7 +7,10 @@ per call, as in the editor) and compared with its text. CER = edit distance / re
 white-space runs folded to one space and apostrophe look-alikes folded to '.
 Prints figures only; asserts nothing.
 
-Usage: bench/ocr_accuracy.py [path to vorlek]   (default: $VORLEK_BINARY or build/vorlek)
+Usage: bench/ocr_accuracy.py [path to vorlek [path to ocr_bench]]
+(default: $VORLEK_BINARY or build/vorlek). With ocr_bench (built by `cmake --build build --target
+ocr_bench`), the timed pictures also go through `ocr_region` in-process, stage by stage, with CPU
+time beside wall time and the resident memory before and after the calls.
 """
 import json
 import os
@@ -141,6 +144,7 @@ def run(binary, path):
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VORLEK_BINARY", "build/vorlek")
+    stages_binary = sys.argv[2] if len(sys.argv) > 2 else None
     results = []
     with tempfile.TemporaryDirectory() as folder:
         items = make_set(folder)
@@ -157,6 +161,10 @@ def main():
                             "timed_runs": len(times)})
             if done.returncode != 0 or (errors and os.environ.get("OCR_BENCH_VERBOSE")):
                 print(f"  {name}: status {done.returncode} {done.stderr.strip()}\n    expected {ref!r}\n    got      {hyp!r}")
+        if stages_binary:
+            timed = [path for _, _, path, _, is_timed in items if is_timed]
+            stages = subprocess.run([stages_binary, "--runs", str(RUNS), *timed], capture_output=True, text=True)
+            stages_text = stages.stdout + stages.stderr
     print("Text recognition (vorlek --ocr, models loaded per call)")
     print(f"{'set':10} {'pictures':>8} {'CER':>7} {'chars out':>9}")
     for group in dict.fromkeys(r["set"] for r in results):
@@ -169,6 +177,9 @@ def main():
     for r in results:
         if r["timed_runs"] > 1:
             print(f"  {r['name']:16} {r['seconds']:6.2f}  (CER {r['errors'] / r['length'] if r['length'] else 0:.4f})")
+    if stages_binary:
+        print("ocr_region in-process (ocr_bench), medians:")
+        print(stages_text.rstrip())
     os.makedirs("bench/out", exist_ok=True)
     with open("bench/out/ocr-accuracy.json", "w") as f:
         json.dump(results, f, indent=1)
