@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "platform/linux/opencv_ocr_engine.h"
 #include "platform/linux/pixbuf_decoder.h"
+#include "platform/linux/reading_order.h"
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/png_codec.h"
@@ -47,6 +48,28 @@ struct RealOcr {
     return ocr_region(app, base64_encode(*png));
   }
 };
+
+TEST(ReadingOrder, RowsTopToBottomItemsLeftToRight) {
+  using linux_platform::TextBox;
+  struct Case {
+    const char* what;
+    std::vector<TextBox> boxes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing", {}, ""},
+      {"rows given bottom first", {{10, 100, 200, 20, "ikkinchi"}, {10, 40, 200, 20, "birinchi"}}, "birinchi\nikkinchi"},
+      {"items of a row right first, one a little higher",
+       {{300, 42, 80, 20, "Saqlash"}, {150, 40, 120, 22, "Bekor qilish"}, {10, 44, 100, 18, "Yordam"}},
+       "Yordam Bekor qilish Saqlash"},
+      {"half the smaller height overlaps: same row", {{100, 50, 50, 20, "b"}, {10, 40, 50, 20, "a"}}, "a b"},
+      {"less than half overlaps: next row", {{100, 51, 50, 20, "b"}, {10, 40, 50, 20, "a"}}, "a\nb"},
+      {"a tall item does not merge two rows",
+       {{10, 10, 100, 20, "yuqori"}, {10, 40, 100, 20, "past"}, {200, 5, 30, 60, "belgi"}},
+       "yuqori belgi\npast"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(linux_platform::text_in_reading_order(c.boxes), c.text) << c.what;
+}
 
 TEST(OcrEngine, TwoRenderedLinesComeBackAsTwoLinesInOrderTrimmed) {
   RealOcr t;

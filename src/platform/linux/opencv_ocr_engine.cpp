@@ -135,8 +135,11 @@ class OpenCvOcrEngine : public OcrEngine {
                                                output.dims == 3 ? output.size[2] : 0,
                                                recognition_->characters.size()));
         auto line = decode_ctc(output, recognition_->characters);
-        if (line.text.find_first_not_of(' ') == std::string::npos || line.confidence < kMinLineConfidence) continue;
-        lines.push_back(TextBox{box.x, box.y, box.width, box.height, std::move(line.text)});
+        // The box's margin sometimes reads as a space: an item carries none at its ends.
+        const auto first = line.text.find_first_not_of(' ');
+        if (first == std::string::npos || line.confidence < kMinLineConfidence) continue;
+        const auto last = line.text.find_last_not_of(' ');
+        lines.push_back(TextBox{box.x, box.y, box.width, box.height, line.text.substr(first, last - first + 1)});
       }
       return text_in_reading_order(std::move(lines));
     });
