@@ -82,7 +82,7 @@ struct ImageSource : OcrImageSource {
 };
 
 struct PreparedInput : OcrPreparedInput {
-  cv::Mat rgb;
+  cv::Mat rgb;  // the picture with its margin
   DetectorInput detector;
 };
 
@@ -114,8 +114,8 @@ class OpenCvOcrEngine : public OcrEngine {
     const auto& image = static_cast<const ImageSource&>(source);
     return guarded<std::unique_ptr<OcrPreparedInput>>([&] {
       auto input = std::make_unique<PreparedInput>();
-      input->rgb = image.rgb;
-      input->detector = detector_input(image.rgb);
+      input->rgb = with_background_margin(image.rgb);
+      input->detector = detector_input(input->rgb);
       return std::unique_ptr<OcrPreparedInput>(std::move(input));
     });
   }

@@ -27,14 +27,38 @@ double box_score(const cv::Mat& probability, const std::vector<cv::Point>& conto
 
 }  // namespace
 
+cv::Mat with_background_margin(const cv::Mat& rgb) {
+  constexpr int kMinMargin = 16;
+  std::vector<uint8_t> channel[3];
+  auto take = [&](int row, int col) {
+    const auto& px = rgb.at<cv::Vec3b>(row, col);
+    for (int c = 0; c < 3; ++c) channel[c].push_back(px[c]);
+  };
+  for (int col = 0; col < rgb.cols; ++col) take(0, col), take(rgb.rows - 1, col);
+  for (int row = 0; row < rgb.rows; ++row) take(row, 0), take(row, rgb.cols - 1);
+  cv::Scalar background;
+  for (int c = 0; c < 3; ++c) {
+    auto middle = channel[c].begin() + channel[c].size() / 2;
+    std::nth_element(channel[c].begin(), middle, channel[c].end());
+    background[c] = *middle;
+  }
+  const int width = (rgb.cols + 2 * kMinMargin + 31) / 32 * 32;
+  const int height = (rgb.rows + 2 * kMinMargin + 31) / 32 * 32;
+  const int left = (width - rgb.cols) / 2, top = (height - rgb.rows) / 2;
+  cv::Mat padded;
+  cv::copyMakeBorder(rgb, padded, top, height - rgb.rows - top, left, width - rgb.cols - left, cv::BORDER_CONSTANT,
+                     background);
+  return padded;
+}
+
 DetectorInput detector_input(const cv::Mat& rgb) {
   const double scale = std::min(1.0, double(kDetectorMaxSide) / std::max(rgb.cols, rgb.rows));
   // Rounding to 32 may go past the cap by up to 16 pixels; stay at or under it.
   int width = round_to_32(rgb.cols * scale), height = round_to_32(rgb.rows * scale);
   width = std::min(width, kDetectorMaxSide);
   height = std::min(height, kDetectorMaxSide);
-  cv::Mat resized;
-  cv::resize(rgb, resized, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+  cv::Mat resized = rgb;
+  if (width != rgb.cols || height != rgb.rows) cv::resize(rgb, resized, cv::Size(width, height), 0, 0, cv::INTER_AREA);
 
   // BGR order with ImageNet statistics, as the detector was trained.
   static const double kMean[3] = {0.485, 0.456, 0.406};

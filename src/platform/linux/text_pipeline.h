@@ -17,6 +17,12 @@ inline constexpr int kRecogniserMinWidth = 16;
 /// Wider crops are squeezed to this width (a bound on memory and time per line).
 inline constexpr int kRecogniserMaxWidth = 4096;
 
+/// The picture inside a margin of its own background colour (the median of its edge pixels): text
+/// that reaches the edge of a tight selection gets the surroundings the networks expect, and its
+/// box is not cut off by the edge. The margin, at least 16 pixels, makes both sides multiples of
+/// 32, so a picture up to the detector's limit reaches it pixel for pixel, unscaled.
+cv::Mat with_background_margin(const cv::Mat& rgb);
+
 struct DetectorInput {
   cv::Mat blob;           // 1×3×H×W float, H and W multiples of 32
   double scale_x = 1.0;   // detector pixels per picture pixel
