@@ -110,6 +110,14 @@ def make_set(folder):
         path = os.path.join(folder, f"dense-{theme}.png")
         draw(path, (1000, 600), colours, DENSE, "DejaVu-Sans", 16, (40, 40), 40)
         items.append((f"dense-{theme}", "dense", path, "\n".join(DENSE), theme == "light"))
+    # Tight selections: one line on a canvas just around it (ImageMagick's label:).
+    tight = [EN_DIALOGS[0][1], EN_DIALOGS[1][2], UZ_DIALOGS[0][1], UZ_DIALOGS[1][4], UZ_DIALOGS[2][0], DENSE[7]]
+    for i, line in enumerate(tight):
+        background, foreground = (LIGHT, DARK)[i % 2]
+        path = os.path.join(folder, f"tight-{i}.png")
+        subprocess.run(["convert", "-background", background, "-fill", foreground, "-font", FONTS[i % 2],
+                        "-pointsize", str(15 + i % 3 * 2), f"label:{line}", path], check=True)
+        items.append((f"tight-{i}", "tight", path, line, False))
     # Without text: a plain colour, UI shapes, a noisy photo.
     path = os.path.join(folder, "blank-plain.png")
     draw(path, (1000, 600), ("#3366cc", "#000000"))
