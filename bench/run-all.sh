@@ -67,6 +67,7 @@ else
 fi
 run editor-webkit 180 /usr/bin/python3 bench/editor_webkit.py "$build"
 run editor-copy-latency 180 /usr/bin/python3 bench/editor_copy_latency.py
+run ocr-accuracy 900 bash -c "cmake --build '$build' --target ocr_bench >/dev/null && /usr/bin/python3 bench/ocr_accuracy.py '$build/vorlek' '$build/ocr_bench'"
 
 say ""
 say "All benchmarks took $((SECONDS - start)) s. Figures: $out/run-all.txt, $out/*.json"

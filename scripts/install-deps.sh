@@ -14,6 +14,8 @@ DEB_PACKAGES=(
   # the web processes' sandbox
   bubblewrap xdg-dbus-proxy
   libgtest-dev libgmock-dev
+  # text recognition: OpenCV's dnn module, and onnx to rewrite the networks at build time
+  libopencv-dev python3-onnx
   # pages
   chromium
   # running under a private display and the end-to-end tests
@@ -50,5 +52,14 @@ if [ -f ui/package-lock.json ]; then
   if [ ! -f "$stamp" ] || ! cmp -s ui/package-lock.json "$stamp"; then
     (cd ui && npm ci --no-audit --no-fund)
     cp ui/package-lock.json "$stamp"
+  fi
+fi
+
+# Source networks of the text recognition models (the build rewrites them), pinned by the lock file.
+if [ -f models/package-lock.json ]; then
+  stamp=models/node_modules/.install-stamp
+  if [ ! -f "$stamp" ] || ! cmp -s models/package-lock.json "$stamp"; then
+    (cd models && npm ci --no-audit --no-fund)
+    cp models/package-lock.json "$stamp"
   fi
 fi

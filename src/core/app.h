@@ -3,6 +3,7 @@
 // the set-up step and the background work. Services are owned elsewhere (by the platform layer
 // in the program, by the test in unit tests); a service not present is null.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <string>
@@ -23,6 +24,7 @@ class Clipboard;
 class ImageDecoder;
 class TrayService;
 class HttpService;
+class OcrEngineFactory;
 
 /// Screen-recording permission. X11 has no such gate: without a service every check passes.
 class ScreenPermission {
@@ -46,6 +48,10 @@ struct App {
   ScreenPermission* screen_permission = nullptr;
   TrayService* tray = nullptr;
   HttpService* http = nullptr;
+  OcrEngineFactory* ocr = nullptr;
+  /// Where the text recognition models are when the resource directory has none: the build's
+  /// own model folder.
+  std::filesystem::path ocr_model_fallback_dir;
   /// The 32 × 32 application icon (the tray shows it).
   RgbaImage app_icon;
 

@@ -1,10 +1,11 @@
-// Clipboard, history, editor-window, pin and upload commands.
+// Clipboard, history, editor-window, pin, text recognition and upload commands.
 #include "core/commands.h"
 #include "outputs/clipboard_history.h"
 #include "outputs/editor_window.h"
 #include "outputs/history_access.h"
 #include "outputs/history_list.h"
 #include "outputs/history_retention.h"
+#include "outputs/ocr.h"
 #include "outputs/pin_windows.h"
 #include "outputs/upload.h"
 
@@ -36,6 +37,12 @@ void register_output_commands(CommandTable& t, App& app) {
     auto image = get_editor_image(app);
     if (!image) return err(image.error());
     return editor_image_json(*image);
+  });
+  // Runs in the queue like every command; the queue is not the GTK thread, so windows keep painting.
+  t.add<std::string>("ocr_region", {"pngB64"}, [&app](const Caller&, std::string b64) -> Answer {
+    auto text = ocr_region(app, b64);
+    if (!text) return err(text.error());
+    return Json(*text);
   });
   // The request may take up to its time limit: it runs beside the queue, not in it.
   t.add<std::string>(

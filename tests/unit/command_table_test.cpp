@@ -23,7 +23,7 @@ TEST(CommandTable, EveryCommandOfTheProgramIsRegistered) {
         "debug_trigger_last_region_capture", "set_capture_mode", "get_overlay_state", "cancel_capture",
         "close_overlay", "close_other_overlays", "dismiss_to_background", "finish_capture", "list_capture_windows",
         "get_last_region", "set_last_region", "copy_png", "save_to_history", "run_retention", "open_editor_window",
-        "get_editor_image", "list_history", "read_image", "delete_history_item", "upload_image", "pin_image",
+        "get_editor_image", "list_history", "read_image", "delete_history_item", "upload_image", "ocr_region", "pin_image",
         "get_pin_image", "close_pin"})
     EXPECT_TRUE(t.has(name)) << name;
 }

@@ -32,6 +32,7 @@
 #include "util/png_codec.h"
 #include "platform/linux/gtk_shell.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/opencv_ocr_engine.h"
 #include "platform/linux/secret_store.h"
 #include "platform/linux/shell_commands.h"
 #include "platform/linux/single_instance.h"
@@ -52,6 +53,7 @@ struct Program {
   GtkClipboardService clipboard;
   CurlHttpService http;
   PixbufDecoder image_decoder;
+  OpenCvOcrFactory ocr;
   std::unique_ptr<X11ScreenService> screen;
   std::unique_ptr<X11WindowList> window_list;
   std::unique_ptr<X11HotkeyService> hotkeys;
@@ -159,6 +161,8 @@ int run() {
   p.app.clipboard = &p.clipboard;
   p.app.http = &p.http;
   p.app.image_decoder = &p.image_decoder;
+  p.app.ocr = &p.ocr;
+  p.app.ocr_model_fallback_dir = built_ocr_model_dir();
   // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.
   const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
   p.screen = std::make_unique<X11ScreenService>(scale);
