@@ -1,3 +1,3 @@
 #include "platform/linux/linux_app.h"
 
-int main() { return vorlek::run(); }
+int main(int argc, char** argv) { return vorlek::run(argc, argv); }
