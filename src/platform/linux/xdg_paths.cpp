@@ -8,12 +8,21 @@ namespace vorlek::linux_platform {
 
 namespace fs = std::filesystem;
 
+std::optional<fs::path> installed_resource_dir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  // bin/vorlek beside share/vorlek/resources, wherever the tree was installed.
+  return (exe.parent_path() / ".." / "share" / "vorlek" / "resources").lexically_normal();
+}
+
 AppPaths xdg_app_paths() {
   AppPaths p;
   if (const char* c = g_get_user_config_dir()) p.config_dir = fs::path(c) / kAppId;
   if (const char* c = g_get_user_cache_dir()) p.cache_dir = fs::path(c) / kAppId;
   if (const char* c = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES)) p.pictures_dir = fs::path(c);
   if (const char* c = g_get_home_dir()) p.home_dir = fs::path(c);
+  p.resource_dir = installed_resource_dir();
   return p;
 }
 
