@@ -57,9 +57,11 @@ set(CPACK_PACKAGE_VERSION ${VORLEK_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vorlek")
 set(CPACK_PACKAGE_CONTACT "Vorlek developers <dev@vorlek.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screenshot and annotation tool")
-set(CPACK_PACKAGE_DESCRIPTION "Vorlek photographs a region, a window or the whole screen; the picture goes
-to the clipboard and a history folder, or into an editor for arrows, shapes, highlights,
-text and blurred areas, and from there to a file, a pinned window or your own upload server.")
+# Control-file lines stay under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "Vorlek photographs a region, a window or the whole screen.
+The picture goes to the clipboard and a history folder, or into an
+editor for arrows, shapes, highlights, text and blurred areas, and
+from there to a file, a pinned window or your own upload server.")
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME "vorlek-${VORLEK_VERSION}-linux-x86_64")
