@@ -65,7 +65,7 @@ WebWindow* GtkShell::find(const std::string& label) {
 Status GtkShell::with_window(const std::string& label, const std::function<void(WebWindow&)>& op) {
   return run_on_main([&]() -> Status {
     WebWindow* w = find(label);
-    if (!w) return err(fmt::format("window not found: {}", label));
+    if (!w) return err(fmt::format("oyna topilmadi: {}", label));
     op(*w);
     return {};
   });
@@ -127,7 +127,7 @@ Status GtkShell::focus(const std::string& label) {
 Status GtkShell::close(const std::string& label) {
   return run_on_main([&]() -> Status {
     auto it = windows_.find(label);
-    if (it == windows_.end()) return err(fmt::format("window not found: {}", label));
+    if (it == windows_.end()) return err(fmt::format("oyna topilmadi: {}", label));
     auto window = std::move(it->second);
     windows_.erase(it);
     hide_on_close_.erase(label);
@@ -142,7 +142,7 @@ Status GtkShell::close(const std::string& label) {
 Result<bool> GtkShell::is_visible(const std::string& label) {
   return run_on_main([&]() -> Result<bool> {
     WebWindow* w = find(label);
-    if (!w) return err(fmt::format("window not found: {}", label));
+    if (!w) return err(fmt::format("oyna topilmadi: {}", label));
     return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w->window())));
   });
 }
@@ -175,7 +175,7 @@ Status GtkShell::center(const std::string& label) {
 
 Status GtkShell::set_hide_on_close(const std::string& label) {
   return run_on_main([&]() -> Status {
-    if (!find(label)) return err(fmt::format("window not found: {}", label));
+    if (!find(label)) return err(fmt::format("oyna topilmadi: {}", label));
     hide_on_close_[label] = true;
     return {};
   });
