@@ -22,6 +22,7 @@
 #include "core/setup.h"
 #include "core/show_main.h"
 #include "platform/linux/bridge_host.h"
+#include "platform/linux/curl_downloader.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/linux_tray.h"
@@ -33,10 +34,13 @@
 #include "platform/linux/gtk_shell.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/secret_store.h"
+#include "platform/linux/self_update.h"
 #include "platform/linux/shell_commands.h"
+#include "platform/linux/update_commands.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_paths.h"
+#include "vorlek_version.h"
 
 namespace vorlek {
 
@@ -51,6 +55,8 @@ struct Program {
   XdgAutostart autostart;
   GtkClipboardService clipboard;
   CurlHttpService http;
+  CurlDownloader downloader;
+  std::unique_ptr<SelfUpdater> updater;
   PixbufDecoder image_decoder;
   std::unique_ptr<X11ScreenService> screen;
   std::unique_ptr<X11WindowList> window_list;
@@ -130,10 +136,19 @@ void set_default_window_icons() {
   g_list_free_full(icons, g_object_unref);
 }
 
-void restart_process() {
+std::filesystem::path own_binary() {
   std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return;
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  // After an update replaced the file, the link names the old one as "<path> (deleted)".
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    exe.resize(exe.size() - kDeleted.size());
+  return exe;
+}
+
+void restart_process() {
+  const auto exe = own_binary();
+  if (exe.empty()) return;
   char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   ::execv(exe.c_str(), argv);
   std::perror("Vorlek: restart");
@@ -242,6 +257,8 @@ int run(int argc, char** argv) {
 
   register_all_commands(p.commands, p.app);
   register_shell_commands(p.commands, *p.shell);
+  p.updater = std::make_unique<SelfUpdater>(build_updater_config(), p.downloader, kVersionText, own_binary());
+  register_update_commands(p.commands, *p.updater);
   p.commands.add("shell:overlay_ready", {}, [&p](const Caller& c) -> Answer {
     (void)p.shell->overlay_ready(c.label);
     return nlohmann::ordered_json(nullptr);

@@ -70,12 +70,6 @@ void register_shell_commands(CommandTable& t, GtkShell& shell) {
         return path ? Json(*path) : Json(nullptr);
       },
       RunOn::Background);
-  // Installed from the system's packages, Vorlek is updated by the package manager: there is
-  // never an update of its own to offer.
-  t.add("shell:check_update", {}, [](const Caller&) -> Answer { return Json(nullptr); });
-  t.add("shell:install_update", {}, [](const Caller&) -> Answer {
-    return err("updates come from the system's package manager");
-  });
 }
 
 }  // namespace vorlek::linux_platform
