@@ -21,6 +21,9 @@ VORLEK_BINARY="$PWD/$build/vorlek" tests/e2e/run.sh || failed+=("end-to-end test
 echo "== packages (build, lint, install, start)"
 tests/package/check.sh "$build" || failed+=("package checks")
 
+echo "== updates (a test build as two versions, signed packages on a loopback server)"
+tests/package/update_check.sh "$build" || failed+=("update tests")
+
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1
