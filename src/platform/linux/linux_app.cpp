@@ -136,18 +136,8 @@ void set_default_window_icons() {
   g_list_free_full(icons, g_object_unref);
 }
 
-std::filesystem::path own_binary() {
-  std::error_code ec;
-  std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  // After an update replaced the file, the link names the old one as "<path> (deleted)".
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-    exe.resize(exe.size() - kDeleted.size());
-  return exe;
-}
-
 void restart_process() {
-  const auto exe = own_binary();
+  const auto exe = running_binary_path();
   if (exe.empty()) return;
   char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   ::execv(exe.c_str(), argv);
@@ -179,11 +169,11 @@ int run(int argc, char** argv) {
     return done->status;
   }
   const LaunchRequest request = std::get<LaunchRequest>(parsed);
-  switch (request.action) {
-    case LaunchAction::Version: std::fputs(version_text().c_str(), stdout); return 0;
-    case LaunchAction::Help: std::fputs(help_text().c_str(), stdout); return 0;
-    case LaunchAction::Ocr: return run_ocr_launch(request.argument);
-    default: break;
+  if (!needs_instance(request)) {
+    // Answered here, without a display or an instance.
+    if (request.action == LaunchAction::Ocr) return run_ocr_launch(request.argument);
+    std::fputs((request.action == LaunchAction::Version ? version_text() : help_text()).c_str(), stdout);
+    return 0;
   }
 
   GtkApplication* application = gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
@@ -257,7 +247,7 @@ int run(int argc, char** argv) {
 
   register_all_commands(p.commands, p.app);
   register_shell_commands(p.commands, *p.shell);
-  p.updater = std::make_unique<SelfUpdater>(build_updater_config(), p.downloader, kVersionText, own_binary());
+  p.updater = std::make_unique<SelfUpdater>(build_updater_config(), p.downloader, kVersionText, running_binary_path());
   register_update_commands(p.commands, *p.updater);
   p.commands.add("shell:overlay_ready", {}, [&p](const Caller& c) -> Answer {
     (void)p.shell->overlay_ready(c.label);

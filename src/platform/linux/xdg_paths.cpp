@@ -1,5 +1,7 @@
 #include "platform/linux/xdg_paths.h"
 
+#include <string_view>
+
 #include <glib.h>
 
 #include "core/product.h"
@@ -8,10 +10,19 @@ namespace vorlek::linux_platform {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> installed_resource_dir() {
+fs::path running_binary_path() {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
+  std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  // A replaced file is named "<path> (deleted)" by the kernel.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    exe.resize(exe.size() - kDeleted.size());
+  return exe;
+}
+
+std::optional<fs::path> installed_resource_dir() {
+  const fs::path exe = running_binary_path();
+  if (exe.empty()) return std::nullopt;
   // bin/vorlek beside share/vorlek/resources, wherever the tree was installed.
   return (exe.parent_path() / ".." / "share" / "vorlek" / "resources").lexically_normal();
 }

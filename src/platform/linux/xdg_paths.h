@@ -4,6 +4,8 @@
 namespace vorlek::linux_platform {
 /// The XDG folders; config and cache are named after the application identifier.
 AppPaths xdg_app_paths();
+/// The running binary's path; after an update replaced the file, the path it was started from.
+std::filesystem::path running_binary_path();
 /// The resources of the running binary's installation: <prefix>/share/vorlek/resources.
 std::optional<std::filesystem::path> installed_resource_dir();
 /// Where all web views keep their storage (localStorage shared by every window).
