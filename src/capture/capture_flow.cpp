@@ -278,7 +278,7 @@ Result<std::string> finish_capture(App& app, const std::string& label, uint32_t 
   if (app.clipboard)
     (void)app.clipboard->set_png(std::move(png.value()), crop.width, crop.height);
   else
-    app.log("clipboard: no clipboard service");
+    app.log("clipboard: bufer xizmati yo'q");
   (void)set_last_region(app, LastRegion{label, cx, cy, cw, ch, pw, ph});
   close_overlays(app);
   const std::string path = path_to_text(out);

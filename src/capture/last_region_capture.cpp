@@ -52,7 +52,7 @@ Status quick_path(App& app, const RgbaImage& crop) {
   if (app.clipboard)
     (void)app.clipboard->set_png(std::move(png.value()), crop.width, crop.height);
   else
-    app.log("clipboard: no clipboard service");
+    app.log("clipboard: bufer xizmati yo'q");
 
   if (auto dir = ensure_save_dir(app)) {
     auto bytes = read_file_bytes(cached);

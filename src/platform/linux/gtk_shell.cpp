@@ -72,11 +72,11 @@ Status GtkShell::with_window(const std::string& label, const std::function<void(
 }
 
 Status GtkShell::create_window(const WindowSpec& props) {
-  if (quitting_) return err("the event loop has ended");
+  if (quitting_) return err("hodisalar sikli tugagan");
   return run_on_main([&]() -> Status {
     if (find(props.label)) return err(fmt::format("a window with label `{}` already exists", props.label));
     const std::string url = std::string(kAppOrigin) + props.page;
-    if (dismissed_presentations_.erase(props.label)) return err("the capture was cancelled");
+    if (dismissed_presentations_.erase(props.label)) return err("olish bekor qilindi");
     if (auto parked = parked_overlays_.find(props.label); parked != parked_overlays_.end()) {
       auto window = std::move(parked->second);
       parked_overlays_.erase(parked);
@@ -182,8 +182,8 @@ Status GtkShell::set_hide_on_close(const std::string& label) {
 }
 
 Status GtkShell::post_to_main(std::function<void()> task) {
-  if (quitting_) return err("the event loop has ended");
-  if (!post_to_main_loop(std::move(task))) return err("the event loop has ended");
+  if (quitting_) return err("hodisalar sikli tugagan");
+  if (!post_to_main_loop(std::move(task))) return err("hodisalar sikli tugagan");
   return {};
 }
 
@@ -207,7 +207,7 @@ Status GtkShell::emit(const std::string& event, const std::string& payload_json)
   if (!post_to_main_loop([this, script = event_script(event, payload_json)] {
         for (auto& [label, w] : windows_) w->evaluate(script);
       }))
-    return err("the event loop has ended");
+    return err("hodisalar sikli tugagan");
   return {};
 }
 
@@ -215,7 +215,7 @@ Status GtkShell::emit_to(const std::string& label, const std::string& event, con
   if (!post_to_main_loop([this, label, script = event_script(event, payload_json)] {
         if (WebWindow* w = find(label)) w->evaluate(script);
       }))
-    return err("the event loop has ended");
+    return err("hodisalar sikli tugagan");
   return {};
 }
 

@@ -98,13 +98,13 @@ void add_launch_action(GtkApplication* application, Program& p) {
 
 void on_first_activation(GtkApplication* application, Program& p) {
   if (auto st = p.shell->create_window(main_window_spec()); !st) {
-    std::fprintf(stderr, "Vorlek: main window: %s\n", st.error().c_str());
+    std::fprintf(stderr, "Vorlek: asosiy oyna: %s\n", st.error().c_str());
     p.failure = 1;
     g_application_quit(G_APPLICATION(application));
     return;
   }
   if (auto st = run_setup_step(p.app); !st) {
-    std::fprintf(stderr, "Vorlek: set-up failed: %s\n", st.error().c_str());
+    std::fprintf(stderr, "Vorlek: sozlash bosqichi xato: %s\n", st.error().c_str());
     p.failure = 1;
     g_application_quit(G_APPLICATION(application));
     return;
@@ -141,7 +141,7 @@ void restart_process() {
   if (exe.empty()) return;
   char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   ::execv(exe.c_str(), argv);
-  std::perror("Vorlek: restart");
+  std::perror("Vorlek: qayta ishga tushirish");
 }
 
 // Text recognition from the command line: its engine is wired in separately; until then this
@@ -179,7 +179,7 @@ int run(int argc, char** argv) {
   GtkApplication* application = gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
-    std::fprintf(stderr, "Vorlek: %s\n", error ? error->message : "cannot start");
+    std::fprintf(stderr, "Vorlek: %s\n", error ? error->message : "ishga tushib bo'lmadi");
     if (error) g_error_free(error);
     g_object_unref(application);
     return 1;
@@ -217,7 +217,7 @@ int run(int argc, char** argv) {
   }
 
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "Vorlek: cannot open the display\n");
+    std::fprintf(stderr, "Vorlek: displeyni ochib bo'lmadi (DISPLAY)\n");
     g_object_unref(application);
     return 1;
   }
