@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps ui build unit-test page-test e2e-test bench clean
+.PHONY: run test deps ui build package unit-test page-test e2e-test bench clean
 
 run: build
 	@bash scripts/run.sh $(BUILD)/vorlek
@@ -19,6 +19,10 @@ ui: deps
 build: ui
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
+
+# vorlek_<version>_<arch>.deb and vorlek-<version>-linux-x86_64.tar.gz in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G "DEB;TGZ"
 
 bench: build
 	@bash bench/run-all.sh $(BUILD)

@@ -22,6 +22,8 @@ DEB_PACKAGES=(
   xvfb openbox dbus dbus-x11 dbus-bin gnome-keyring libsecret-tools
   xdotool xclip x11-xserver-utils x11-utils imagemagick librsvg2-bin trayer
   python3 python3-xlib gir1.2-gtk-3.0 python3-pytest python3-pytest-timeout python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core
+  # packages: building, checking and signing them
+  dpkg-dev lintian desktop-file-utils appstream minisign libsodium-dev
   # benchmarks (black-box peer)
   flameshot
 )

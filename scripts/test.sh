@@ -18,6 +18,12 @@ echo "== page tests in Chromium (vitest + playwright-core)"
 echo "== end-to-end tests (pytest, real program under Xvfb)"
 VORLEK_BINARY="$PWD/$build/vorlek" tests/e2e/run.sh || failed+=("end-to-end tests")
 
+echo "== packages (build, lint, install, start)"
+tests/package/check.sh "$build" || failed+=("package checks")
+
+echo "== updates (a test build as two versions, signed packages on a loopback server)"
+tests/package/update_check.sh "$build" || failed+=("update tests")
+
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1

@@ -37,13 +37,13 @@ Status ensure_screen_permission(App& app) {
   return err(kPermissionText);
 }
 
-Status do_capture(App& app, bool force_select) {
+Status do_capture(App& app, bool force_select, const std::string& mode) {
   if (auto st = ensure_screen_permission(app); !st) return st;
   close_overlays(app);
   remember_hidden_windows(app, hide_own_windows_for_capture(app));
-  app.spawn([&app, force_select] {
+  app.spawn([&app, force_select, mode] {
     app.sleep(160ms);
-    if (auto st = do_capture_core(app, force_select); !st) app.log(fmt::format("capture (core) xato: {}", st.error()));
+    if (auto st = do_capture_core(app, force_select, mode); !st) app.log(fmt::format("capture (core) xato: {}", st.error()));
   });
   return {};
 }
@@ -108,8 +108,9 @@ Status write_scratch_png(const fs::path& path, const RgbaImage& image) {
   return write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
 
-Status do_capture_core(App& app, bool force_select) {
-  const std::string mode = load_settings(app, TokenLookup::Skip).capture_mode;
+Status do_capture_core(App& app, bool force_select, const std::string& requested_mode) {
+  const std::string mode =
+      requested_mode.empty() ? load_settings(app, TokenLookup::Skip).capture_mode : requested_mode;
   auto monitors = app.screen->monitors();
   if (!monitors) return err(fmt::format("monitor ro'yxati: {}", monitors.error()));
   if (monitors->empty()) return err("monitor topilmadi");
@@ -122,7 +123,7 @@ Status do_capture_core(App& app, bool force_select) {
     auto picture = capture_monitor_with_retry(app, m, i);
     if (!picture) return err(picture.error());
     MonitorCapture record{path_to_text(cache / scratch_file_name(i)), m.x, m.y, m.width, m.height, m.scale,
-                          picture->width, picture->height, force_select, false};
+                          picture->width, picture->height, force_select, false, requested_mode};
     entries.push_back({overlay_label(i), record, std::make_shared<const RgbaImage>(std::move(picture.value()))});
   }
   // The frozen pictures go on screen now; saving them for the pages follows.
@@ -240,6 +241,7 @@ Result<nlohmann::ordered_json> get_overlay_state(App& app, const std::string& la
   j["phys_height"] = r.phys_height;
   j["force_select"] = r.force_select;
   j["auto_commit"] = r.auto_commit;
+  if (!r.capture_mode.empty()) j["capture_mode"] = r.capture_mode;
   j["mon_x"] = r.x;
   j["mon_y"] = r.y;
   return j;
@@ -276,7 +278,7 @@ Result<std::string> finish_capture(App& app, const std::string& label, uint32_t 
   if (app.clipboard)
     (void)app.clipboard->set_png(std::move(png.value()), crop.width, crop.height);
   else
-    app.log("clipboard: no clipboard service");
+    app.log("clipboard: bufer xizmati yo'q");
   (void)set_last_region(app, LastRegion{label, cx, cy, cw, ch, pw, ph});
   close_overlays(app);
   const std::string path = path_to_text(out);

@@ -17,8 +17,9 @@ namespace vorlek {
 extern const char* const kPermissionText;
 
 Status ensure_screen_permission(App& app);
-Status do_capture(App& app, bool force_select);
-Status do_capture_core(App& app, bool force_select);
+/// `mode` overrides the settings' capture mode for this capture only ("" keeps the setting).
+Status do_capture(App& app, bool force_select, const std::string& mode = "");
+Status do_capture_core(App& app, bool force_select, const std::string& mode = "");
 
 bool is_blank(const RgbaImage& image);
 Result<RgbaImage> capture_monitor_with_retry(App& app, const MonitorInfo& monitor, size_t index);

@@ -52,7 +52,7 @@ Status quick_path(App& app, const RgbaImage& crop) {
   if (app.clipboard)
     (void)app.clipboard->set_png(std::move(png.value()), crop.width, crop.height);
   else
-    app.log("clipboard: no clipboard service");
+    app.log("clipboard: bufer xizmati yo'q");
 
   if (auto dir = ensure_save_dir(app)) {
     auto bytes = read_file_bytes(cached);
@@ -73,7 +73,7 @@ Status overlay_path(App& app, const MonitorInfo& m, size_t index, RgbaImage pict
   const fs::path scratch = cache_dir(app) / scratch_file_name(index);
   if (auto st = write_scratch_png(scratch, picture); !st) return err(fmt::format("saqlash: {}", st.error()));
   MonitorCapture record{path_to_text(scratch), m.x, m.y, m.width, m.height, m.scale,
-                        picture.width,          picture.height, false, true};
+                        picture.width,          picture.height, false, true, ""};
   const std::string label = overlay_label(index);
   app.capture_store.set({{label, record}});
   std::vector<OverlayEntry> entries{{label, record, std::make_shared<const RgbaImage>(std::move(picture))}};

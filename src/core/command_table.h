@@ -30,21 +30,21 @@ struct Caller {
 /// Commands run one at a time in arrival order; a background command (an upload) runs beside them.
 enum class RunOn { Queue, Background };
 
-/// Converts one JSON argument value; the error is the detail after "invalid args …: ".
+/// Converts one JSON argument value; the error is the detail after "noto'g'ri argument …: ".
 template <typename T>
 struct ArgReader;
 
 template <>
 struct ArgReader<std::string> {
   static Result<std::string> read(const nlohmann::json& v) {
-    if (!v.is_string()) return err("expected a string");
+    if (!v.is_string()) return err("matn kutilgan");
     return v.get<std::string>();
   }
 };
 template <>
 struct ArgReader<double> {
   static Result<double> read(const nlohmann::json& v) {
-    if (!v.is_number()) return err("expected a number");
+    if (!v.is_number()) return err("son kutilgan");
     return v.get<double>();
   }
 };
@@ -52,7 +52,7 @@ template <>
 struct ArgReader<uint32_t> {
   static Result<uint32_t> read(const nlohmann::json& v) {
     auto n = as_u32(v);
-    if (!n) return err("expected an integer from 0 to 4294967295");
+    if (!n) return err("0 dan 4294967295 gacha butun son kutilgan");
     return *n;
   }
 };
@@ -98,12 +98,12 @@ class CommandTable {
       const char* key = keys[i];
       auto it = args.is_object() ? args.find(key) : args.end();
       if (!args.is_object() || it == args.end()) {
-        error = fmt::format("invalid args `{}` for command `{}`: missing required key {}", key, name, key);
+        error = fmt::format("noto'g'ri argument `{}` (`{}` buyrug'i): `{}` kaliti yo'q", key, name, key);
         return;
       }
       auto r = ArgReader<T>::read(*it);
       if (!r) {
-        error = fmt::format("invalid args `{}` for command `{}`: {}", key, name, r.error());
+        error = fmt::format("noto'g'ri argument `{}` (`{}` buyrug'i): {}", key, name, r.error());
         return;
       }
       std::get<i>(values) = std::move(r.value());

@@ -14,6 +14,8 @@ struct MonitorCapture {
   uint32_t phys_width = 0, phys_height = 0;
   bool force_select = false;
   bool auto_commit = false;
+  /// The mode this capture was asked for; empty: the mode in the settings.
+  std::string capture_mode;
 };
 
 struct HotkeySlot {

@@ -27,7 +27,7 @@ Status copy_png(App& app, const std::string& png_b64) {
   if (!bytes) return err(bytes.error());
   auto image = decode_image(app, *bytes);
   if (!image) return err(fmt::format("rasm o'qish: {}", image.error()));
-  if (!app.clipboard) return err("clipboard: no clipboard service");
+  if (!app.clipboard) return err("clipboard: bufer xizmati yo'q");
   std::vector<uint8_t> png;
   if (looks_like_png(bytes->data(), bytes->size())) {
     png = std::move(bytes.value());  // already PNG: offered as is, never re-encoded

@@ -41,3 +41,17 @@ class HttpService {
 };
 
 }  // namespace vorlek
+
+namespace vorlek {
+
+/// Fetches one resource whole (the updater's manifest and packages).
+class Downloader {
+ public:
+  virtual ~Downloader() = default;
+  /// GET `url`; fails on a non-2xx status, a body over `max_bytes`, or no complete answer
+  /// within `timeout`. Redirects are not followed.
+  virtual Result<std::vector<uint8_t>> fetch(const std::string& url, size_t max_bytes,
+                                             std::chrono::milliseconds timeout) = 0;
+};
+
+}  // namespace vorlek

@@ -70,3 +70,28 @@ def test_retention_at_start_prunes_only_old_saved_captures(vorlek):
     wait_until(lambda: not saved_old.exists(), timeout=15, what="the old capture pruned")
     assert saved_new.exists()
     assert all(path.exists() for path in foreign), [p.name for p in foreign if not p.exists()]
+
+
+def test_reveal_selects_the_file_in_the_file_manager(vorlek):
+    import subprocess
+    import sys
+    from pathlib import Path
+    from urllib.parse import unquote
+    manager = subprocess.Popen([sys.executable, str(Path(__file__).with_name("file_manager.py"))],
+                               stdout=subprocess.PIPE, text=True)
+    try:
+        assert manager.stdout.readline().strip() == "ready"
+        vorlek.write_settings()
+        vorlek.history_dir.mkdir(parents=True, exist_ok=True)
+        picture = vorlek.history_dir / "vorlek-1700000000000.png"
+        picture.write_bytes(tiny_png(20, 20, (10, 120, 220)))
+        vorlek.start()
+        reader = PageReader(vorlek.proc.pid)
+        click(vorlek.desktop, reader.wait_for(MAIN, named("push button", "Tarix"), what="history link"))
+        click(vorlek.desktop, reader.wait_for(MAIN, named("push button", "Papkada ko'rsat"), what="reveal button"))
+        line = manager.stdout.readline().strip()
+        assert line.startswith("show file://"), line
+        assert unquote(line[len("show file://"):]) == str(picture)
+    finally:
+        manager.terminate()
+        manager.wait(timeout=5)

@@ -120,3 +120,14 @@ def test_the_chosen_history_folder_comes_from_the_system_folder_chooser(vorlek, 
     click(desktop, reader.wait_for(MAIN, named("push button", "Saqlash"), what="save button"))
     reader.wait_for(MAIN, showing_text("Saqlandi"), what="saved")
     assert json.loads((vorlek.config_dir / "settings.json").read_text())["save_dir"] == str(chosen)
+
+
+def test_without_an_update_server_the_check_says_so(vorlek):
+    vorlek.write_settings()
+    vorlek.start()
+    reader = PageReader(vorlek.proc.pid)
+    click(vorlek.desktop, reader.wait_for(MAIN, named("push button", "Sozlamalar"), what="settings link"))
+    click(vorlek.desktop, reader.wait_for(MAIN, named("push button", "Yangilanish"), what="update section"))
+    click(vorlek.desktop, reader.wait_for(MAIN, named("push button", "Yangilanishni tekshir"), what="check button"))
+    reader.wait_for(MAIN, showing_text("Yangilanishni tekshirib bo'lmadi: yangilanish serveri sozlanmagan"),
+                    timeout=15, what="no server")

@@ -138,6 +138,27 @@ TEST(DoCapture, FullscreenModeOpensTheEditorOnThePrimaryPicture) {
   EXPECT_EQ(t.app.capture_store.get().at("overlay-0").force_select, true);
 }
 
+TEST(DoCapture, AModeAskedForOverridesTheSettingForThatCaptureOnly) {
+  TestApp t;
+  use_settings(t, "region", false);
+  t.screen.mons = {monitor(0, 32, 32, true)};
+  t.screen.fallback = test_picture(32, 32);
+  ASSERT_TRUE(do_capture(t.app, false, "fullscreen").ok());
+  EXPECT_TRUE(t.shell.windows.count("editor"));
+  EXPECT_FALSE(t.shell.windows.count("overlay-0"));
+
+  ASSERT_TRUE(do_capture(t.app, false, "window").ok());
+  auto state = get_overlay_state(t.app, "overlay-0");
+  ASSERT_TRUE(state.ok());
+  EXPECT_EQ((*state)["capture_mode"], "window");
+  EXPECT_EQ(load_settings(t.app).capture_mode, "region");
+
+  ASSERT_TRUE(do_capture(t.app, false).ok());
+  state = get_overlay_state(t.app, "overlay-0");
+  ASSERT_TRUE(state.ok());
+  EXPECT_FALSE(state->contains("capture_mode"));  // the page follows the setting
+}
+
 TEST(DoCapture, BlankScreenEndsWithOneLogLineAndNothingOpens) {
   TestApp t;
   use_settings(t, "region", false);

@@ -38,26 +38,26 @@ TEST(CommandTable, ArgumentErrorsNameCommandAndKeyAndRunNothing) {
     const char* error;
   };
   const Case cases[] = {
-      {"no_such_command", "{}", "command no_such_command not found"},
+      {"no_such_command", "{}", "noma'lum buyruq: no_such_command"},
       {"finish_capture", R"({"label":"overlay-0","x":-1,"y":0,"width":1,"height":1})",
-       "invalid args `x` for command `finish_capture`: expected an integer from 0 to 4294967295"},
+       "noto'g'ri argument `x` (`finish_capture` buyrug'i): 0 dan 4294967295 gacha butun son kutilgan"},
       {"finish_capture", R"({"label":"overlay-0","x":2.5,"y":0,"width":1,"height":1})",
-       "invalid args `x` for command `finish_capture`: expected an integer from 0 to 4294967295"},
+       "noto'g'ri argument `x` (`finish_capture` buyrug'i): 0 dan 4294967295 gacha butun son kutilgan"},
       {"finish_capture", R"({"label":"overlay-0","x":4294967296,"y":0,"width":1,"height":1})",
-       "invalid args `x` for command `finish_capture`: expected an integer from 0 to 4294967295"},
+       "noto'g'ri argument `x` (`finish_capture` buyrug'i): 0 dan 4294967295 gacha butun son kutilgan"},
       {"finish_capture", R"({"label":"overlay-0","x":0,"y":0,"width":1})",
-       "invalid args `height` for command `finish_capture`: missing required key height"},
+       "noto'g'ri argument `height` (`finish_capture` buyrug'i): `height` kaliti yo'q"},
       {"resize_main", R"({"width":"860","height":620})",
-       "invalid args `width` for command `resize_main`: expected a number"},
+       "noto'g'ri argument `width` (`resize_main` buyrug'i): son kutilgan"},
       {"pin_image", R"({"pngB64":"iVBOR","width":"800","height":600})",
-       "invalid args `width` for command `pin_image`: expected a number"},
-      {"get_overlay_state", R"({"label":7})", "invalid args `label` for command `get_overlay_state`: expected a string"},
+       "noto'g'ri argument `width` (`pin_image` buyrug'i): son kutilgan"},
+      {"get_overlay_state", R"({"label":7})", "noto'g'ri argument `label` (`get_overlay_state` buyrug'i): matn kutilgan"},
       {"set_settings", R"({"settings":{"retention":"7"}})",
-       "invalid args `settings` for command `set_settings`: missing field `save_dir`"},
+       "noto'g'ri argument `settings` (`set_settings` buyrug'i): missing field `save_dir`"},
       {"set_settings", R"({"settings":{"save_dir":"/x","retention":"7","quick_copy":1}})",
-       "invalid args `settings` for command `set_settings`: invalid type for `quick_copy`: expected a boolean"},
+       "noto'g'ri argument `settings` (`set_settings` buyrug'i): invalid type for `quick_copy`: expected a boolean"},
       {"set_last_region", R"({"region":{"label":"overlay-0","x":1,"y":2,"width":3,"height":4,"phys_width":5}})",
-       "invalid args `region` for command `set_last_region`: missing field `phys_height`"},
+       "noto'g'ri argument `region` (`set_last_region` buyrug'i): missing field `phys_height`"},
   };
   for (const auto& c : cases) {
     auto r = prepare(t, c.command, c.args);

@@ -108,7 +108,7 @@ TEST(CurlHttpClient, ABodyThatDoesNotArriveWholeIsUnreadableButTheStatusStands) 
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->status, 200);
     ASSERT_FALSE(r->body.ok());
-    EXPECT_EQ(r->body.error(), "the answer is larger than 16 bytes");
+    EXPECT_EQ(r->body.error(), "javob 16 baytdan katta");
   }
 }
 

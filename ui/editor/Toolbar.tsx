@@ -2,10 +2,14 @@
 // the output actions and close.
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { Icon } from '../shell/icons';
+import { currentShortcutPlatform, shortcutText } from '../shell/shortcuts';
 import type { BusyFlags } from './actions';
 import { PALETTE, SIZE_IDS, SIZES, TOOLS, sameColour, toolTooltip, type SizeId, type ToolId } from './tools';
 
 export type Popover = 'colour' | 'size' | null;
+
+const PLATFORM = currentShortcutPlatform();
+const keys = (shortcut: string) => shortcutText(shortcut, PLATFORM);
 
 export interface ToolbarProps {
   tool: ToolId;
@@ -173,10 +177,10 @@ export function Toolbar(p: ToolbarProps) {
         {p.popover === 'size' && <SizePopover colour={p.colour} size={p.size} onSize={p.onSize} />}
       </div>
       <Separator />
-      <button type="button" class="vk-btn" title="Undo (⌘Z)" aria-label="Undo" disabled={!p.canUndo} onClick={p.onUndo}>
+      <button type="button" class="vk-btn" title={`Undo (${keys('Cmd+Z')})`} aria-label="Undo" disabled={!p.canUndo} onClick={p.onUndo}>
         <Icon name="undo" />
       </button>
-      <button type="button" class="vk-btn" title="Redo (⌘⇧Z)" aria-label="Redo" disabled={!p.canRedo} onClick={p.onRedo}>
+      <button type="button" class="vk-btn" title={`Redo (${keys('Cmd+Shift+Z')})`} aria-label="Redo" disabled={!p.canRedo} onClick={p.onRedo}>
         <Icon name="redo" />
       </button>
       <button type="button" class="vk-btn" title="O'chirish (Del)" aria-label="O'chirish" onClick={p.onDelete}>
@@ -209,11 +213,11 @@ export function Toolbar(p: ToolbarProps) {
         <Icon name="link" />
       </button>
       <Separator />
-      <button type="button" class="vk-action vk-action-copy" title="Nusxa (⌘C)" onClick={p.onCopy}>
+      <button type="button" class="vk-action vk-action-copy" title={`Nusxa (${keys('Cmd+C')})`} onClick={p.onCopy}>
         <Icon name="copy" size={16} />
         <span>Nusxa</span>
       </button>
-      <button type="button" class="vk-action vk-action-save" title="Saqlash (⌘S)" onClick={p.onSave}>
+      <button type="button" class="vk-action vk-action-save" title={`Saqlash (${keys('Cmd+S')})`} onClick={p.onSave}>
         <Icon name="save" size={16} />
         <span>Saqlash</span>
       </button>

@@ -49,6 +49,8 @@ interface OverlayState {
   phys_height: number;
   force_select?: boolean;
   auto_commit?: boolean;
+  /** The mode this capture was asked for; absent: the mode in the settings. */
+  capture_mode?: string;
   mon_x?: number;
   mon_y?: number;
 }
@@ -136,6 +138,7 @@ export class OverlayController {
     } catch {
       // Quick copy off, capture mode "fullscreen".
     }
+    if (typeof state.capture_mode === 'string') this.captureMode = state.capture_mode;
 
     this.pictureSize = { width: state.phys_width, height: state.phys_height };
     const scale = scaleFactors(this.pictureSize, this.deps.viewport());

@@ -76,7 +76,7 @@ function errorText(err: unknown): string {
 function unwrap(envelope: unknown): unknown {
   const e = envelope as Envelope | null;
   if (!e || typeof e !== 'object' || typeof e.ok !== 'boolean') {
-    throw 'bridge: javob noto‘g‘ri';
+    throw "bridge: javob noto'g'ri";
   }
   if (e.ok) return e.value ?? null;
   throw typeof e.error === 'string' ? e.error : 'bridge: xato';

@@ -92,9 +92,9 @@ std::string run_safely(const std::function<Answer()>& run) {
     if (!answer) return BridgeHost::error_envelope(answer.error());
     return BridgeHost::ok_envelope(*answer);
   } catch (const std::exception& e) {
-    return BridgeHost::error_envelope(std::string("bridge: ") + e.what());
+    return BridgeHost::error_envelope(std::string("bridge xato: ") + e.what());
   } catch (...) {
-    return BridgeHost::error_envelope("bridge: unknown failure");
+    return BridgeHost::error_envelope("bridge xato: noma'lum nosozlik");
   }
 }
 }  // namespace
@@ -104,12 +104,12 @@ void BridgeHost::execute(Job& job) {
   try {
     call = nlohmann::json::parse(job.body);
   } catch (const std::exception& e) {
-    job.reply(error_envelope(std::string("bridge: malformed call: ") + e.what()));
+    job.reply(error_envelope(std::string("bridge: chaqiruv buzilgan: ") + e.what()));
     return;
   }
   const auto cmd = call.find("cmd");
   if (!call.is_object() || cmd == call.end() || !cmd->is_string()) {
-    job.reply(error_envelope("bridge: malformed call: no command name"));
+    job.reply(error_envelope("bridge: chaqiruvda buyruq nomi yo'q"));
     return;
   }
   static const nlohmann::json kNoArgs = nlohmann::json::object();

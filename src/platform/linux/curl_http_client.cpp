@@ -61,24 +61,24 @@ class CurlHttpClient : public HttpClient {
   Result<HttpResponse> post_file(const std::string& url, const std::string& bearer_token,
                                  const FilePart& part) override {
     // A line break in the token would start a header of its own.
-    if (has_control_characters(bearer_token)) return err("the token holds control characters");
+    if (has_control_characters(bearer_token)) return err("tokenda boshqaruv belgilari bor");
     CURL* h = easy_.get();
     curl_easy_reset(h);
 
     MimeHandle form(curl_mime_init(h));
-    if (!form) return err("out of memory");
+    if (!form) return err("xotira yetmadi");
     curl_mimepart* field = curl_mime_addpart(form.get());
     if (!field || curl_mime_name(field, part.name.c_str()) != CURLE_OK ||
         curl_mime_filename(field, part.file_name.c_str()) != CURLE_OK ||
         curl_mime_type(field, part.content_type.c_str()) != CURLE_OK ||
         curl_mime_data(field, reinterpret_cast<const char*>(part.bytes.data()), part.bytes.size()) != CURLE_OK)
-      return err("the form could not be built");
+      return err("so'rov formasini tuzib bo'lmadi");
 
     HeaderList headers;
     // No "Expect: 100-continue": the whole form goes at once instead of waiting for a go-ahead
     // that simple servers never send.
     if (!append_header(headers, "Authorization: Bearer " + bearer_token) || !append_header(headers, "Expect:"))
-      return err("out of memory");
+      return err("xotira yetmadi");
 
     BodySink sink;
     sink.limit = max_body_;
@@ -88,7 +88,7 @@ class CurlHttpClient : public HttpClient {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK)
-      return err("libcurl refused a safety setting");
+      return err("libcurl xavfsizlik sozlamasini qabul qilmadi");
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // the request runs on a worker thread
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
@@ -111,7 +111,7 @@ class CurlHttpClient : public HttpClient {
     if (status == 0) return err(why);  // no answer at all
     // The status arrived but the body did not come whole.
     HttpResponse response{status, std::vector<uint8_t>{}};
-    response.body = err(sink.too_large ? "the answer is larger than " + std::to_string(max_body_) + " bytes" : why);
+    response.body = err(sink.too_large ? "javob " + std::to_string(max_body_) + " baytdan katta" : why);
     return response;
   }
 
@@ -131,9 +131,9 @@ CurlHttpService::~CurlHttpService() {
 }
 
 Result<std::unique_ptr<HttpClient>> CurlHttpService::make_client(std::chrono::milliseconds timeout) {
-  if (!initialised_) return err("libcurl could not be initialised");
+  if (!initialised_) return err("libcurl ishga tushmadi");
   EasyHandle easy(curl_easy_init());
-  if (!easy) return err("libcurl could not create a handle");
+  if (!easy) return err("libcurl ulanish ochmadi");
   return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(std::move(easy), timeout, max_body_));
 }
 

@@ -15,7 +15,7 @@ struct PngOffer {
 Status GtkClipboardService::set_png(std::vector<uint8_t> png, uint32_t, uint32_t) {
   return run_on_main([&]() -> Status {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    if (!clipboard) return err("no clipboard");
+    if (!clipboard) return err("bufer topilmadi");
     static GtkTargetEntry targets[] = {{const_cast<gchar*>("image/png"), 0, 0}};
     auto* offer = new PngOffer{std::move(png)};
     const gboolean ok = gtk_clipboard_set_with_data(
@@ -28,7 +28,7 @@ Status GtkClipboardService::set_png(std::vector<uint8_t> png, uint32_t, uint32_t
         [](GtkClipboard*, gpointer owner) { delete static_cast<PngOffer*>(owner); }, offer);
     if (!ok) {
       delete offer;
-      return err("the clipboard refused the picture");
+      return err("bufer rasmni qabul qilmadi");
     }
     // Only the PNG form goes to a clipboard manager at exit (storing every format is slow).
     gtk_clipboard_set_can_store(clipboard, targets, G_N_ELEMENTS(targets));
@@ -39,7 +39,7 @@ Status GtkClipboardService::set_png(std::vector<uint8_t> png, uint32_t, uint32_t
 Status GtkClipboardService::set_text(const std::string& text) {
   return run_on_main([&]() -> Status {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    if (!clipboard) return err("no clipboard");
+    if (!clipboard) return err("bufer topilmadi");
     gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     return {};

@@ -102,18 +102,18 @@ WebWindow* GtkShell::find(const std::string& label) {
 Status GtkShell::with_window(const std::string& label, const std::function<void(WebWindow&)>& op) {
   return run_on_main([&]() -> Status {
     WebWindow* w = find(label);
-    if (!w) return err(fmt::format("window not found: {}", label));
+    if (!w) return err(fmt::format("oyna topilmadi: {}", label));
     op(*w);
     return {};
   });
 }
 
 Status GtkShell::create_window(const WindowSpec& props) {
-  if (quitting_) return err("the event loop has ended");
+  if (quitting_) return err("hodisalar sikli tugagan");
   return run_on_main([&]() -> Status {
     if (find(props.label)) return err(fmt::format("a window with label `{}` already exists", props.label));
     const std::string url = std::string(kAppOrigin) + props.page;
-    if (dismissed_presentations_.erase(props.label)) return err("the capture was cancelled");
+    if (dismissed_presentations_.erase(props.label)) return err("olish bekor qilindi");
     if (auto parked = parked_overlays_.find(props.label); parked != parked_overlays_.end()) {
       auto window = std::move(parked->second);
       parked_overlays_.erase(parked);
@@ -164,7 +164,7 @@ Status GtkShell::focus(const std::string& label) {
 Status GtkShell::close(const std::string& label) {
   return run_on_main([&]() -> Status {
     auto it = windows_.find(label);
-    if (it == windows_.end()) return err(fmt::format("window not found: {}", label));
+    if (it == windows_.end()) return err(fmt::format("oyna topilmadi: {}", label));
     auto window = std::move(it->second);
     windows_.erase(it);
     hide_on_close_.erase(label);
@@ -179,7 +179,7 @@ Status GtkShell::close(const std::string& label) {
 Result<bool> GtkShell::is_visible(const std::string& label) {
   return run_on_main([&]() -> Result<bool> {
     WebWindow* w = find(label);
-    if (!w) return err(fmt::format("window not found: {}", label));
+    if (!w) return err(fmt::format("oyna topilmadi: {}", label));
     return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w->window())));
   });
 }
@@ -212,15 +212,15 @@ Status GtkShell::center(const std::string& label) {
 
 Status GtkShell::set_hide_on_close(const std::string& label) {
   return run_on_main([&]() -> Status {
-    if (!find(label)) return err(fmt::format("window not found: {}", label));
+    if (!find(label)) return err(fmt::format("oyna topilmadi: {}", label));
     hide_on_close_[label] = true;
     return {};
   });
 }
 
 Status GtkShell::post_to_main(std::function<void()> task) {
-  if (quitting_) return err("the event loop has ended");
-  if (!post_to_main_loop(std::move(task))) return err("the event loop has ended");
+  if (quitting_) return err("hodisalar sikli tugagan");
+  if (!post_to_main_loop(std::move(task))) return err("hodisalar sikli tugagan");
   return {};
 }
 
@@ -244,7 +244,7 @@ Status GtkShell::emit(const std::string& event, const std::string& payload_json)
   if (!post_to_main_loop([this, script = event_script(event, payload_json)] {
         for (auto& [label, w] : windows_) w->evaluate(script);
       }))
-    return err("the event loop has ended");
+    return err("hodisalar sikli tugagan");
   return {};
 }
 
@@ -252,7 +252,7 @@ Status GtkShell::emit_to(const std::string& label, const std::string& event, con
   if (!post_to_main_loop([this, label, script = event_script(event, payload_json)] {
         if (WebWindow* w = find(label)) w->evaluate(script);
       }))
-    return err("the event loop has ended");
+    return err("hodisalar sikli tugagan");
   return {};
 }
 

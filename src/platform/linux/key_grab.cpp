@@ -38,7 +38,7 @@ Status grab_combination(xcb_connection_t* c, xcb_window_t root, uint16_t modifie
   // Ungrabbing only ever releases this client's own grabs, so the whole set can go.
   ungrab_combination(c, root, modifiers, keycodes, numlock_mask);
   if (first->error_code == kBadAccess) return err("HotKey already registered: " + name);
-  return err("cannot grab " + name + ": " + describe_x_error(*first));
+  return err("ushlab bo'lmadi " + name + ": " + describe_x_error(*first));
 }
 
 void ungrab_combination(xcb_connection_t* c, xcb_window_t root, uint16_t modifiers,

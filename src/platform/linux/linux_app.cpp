@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -15,12 +17,15 @@
 #include <fmt/format.h>
 
 #include "core/app.h"
+#include "core/command_line.h"
 #include "core/commands.h"
+#include "core/launch_actions.h"
 #include "core/product.h"
 #include "core/setup.h"
 #include "core/show_main.h"
 #include "outputs/window_gone.h"
 #include "platform/linux/bridge_host.h"
+#include "platform/linux/curl_downloader.h"
 #include "platform/linux/curl_http_client.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/linux_tray.h"
@@ -32,12 +37,16 @@
 #include "util/png_codec.h"
 #include "platform/linux/gtk_shell.h"
 #include "platform/linux/main_thread.h"
+#include "platform/linux/ocr_command_line.h"
 #include "platform/linux/opencv_ocr_engine.h"
 #include "platform/linux/secret_store.h"
+#include "platform/linux/self_update.h"
 #include "platform/linux/shell_commands.h"
+#include "platform/linux/update_commands.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_paths.h"
+#include "vorlek_version.h"
 
 namespace vorlek {
 
@@ -52,6 +61,8 @@ struct Program {
   XdgAutostart autostart;
   GtkClipboardService clipboard;
   CurlHttpService http;
+  CurlDownloader downloader;
+  std::unique_ptr<SelfUpdater> updater;
   PixbufDecoder image_decoder;
   OpenCvOcrFactory ocr;
   std::unique_ptr<X11ScreenService> screen;
@@ -62,25 +73,53 @@ struct Program {
   CommandTable commands;
   std::unique_ptr<BridgeHost> bridge;
   SocketSingleInstance socket_instance;
+  LaunchRequest first_request;  // what this launch itself asked for, carried out once set up
   bool activated = false;
   int failure = 0;
 };
 
+void carry_out(App& app, const LaunchRequest& request) {
+  if (auto st = carry_out_launch(app, request); !st) app.log(fmt::format("buyruq qatori xato: {}", st.error()));
+}
+
+void carry_out_message(App& app, const std::string& message) {
+  if (auto request = decode_launch_request(message))
+    carry_out(app, *request);
+  else
+    app.log("buyruq qatori: noma'lum so'rov");
+}
+
+// The action through which a later launch hands its request to the running instance.
+constexpr const char* kLaunchAction = "launch";
+
+void add_launch_action(GtkApplication* application, Program& p) {
+  GSimpleAction* action = g_simple_action_new(kLaunchAction, G_VARIANT_TYPE_STRING);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
+                     auto& prog = *static_cast<Program*>(data);
+                     if (!prog.activated) return;  // not set up yet (or set-up failed)
+                     carry_out_message(prog.app, g_variant_get_string(parameter, nullptr));
+                   }),
+                   &p);
+  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
+  g_object_unref(action);
+}
+
 void on_first_activation(GtkApplication* application, Program& p) {
   if (auto st = p.shell->create_window(main_window_spec()); !st) {
-    std::fprintf(stderr, "Vorlek: main window: %s\n", st.error().c_str());
+    std::fprintf(stderr, "Vorlek: asosiy oyna: %s\n", st.error().c_str());
     p.failure = 1;
     g_application_quit(G_APPLICATION(application));
     return;
   }
   if (auto st = run_setup_step(p.app); !st) {
-    std::fprintf(stderr, "Vorlek: set-up failed: %s\n", st.error().c_str());
+    std::fprintf(stderr, "Vorlek: sozlash bosqichi xato: %s\n", st.error().c_str());
     p.failure = 1;
     g_application_quit(G_APPLICATION(application));
     return;
   }
   // Commands are answered only once the set-up step is done.
   p.bridge->start();
+  if (p.first_request.action != LaunchAction::Show) carry_out(p.app, p.first_request);
   // Overlay windows are built by the first capture (its picture is painted natively at once) and
   // then stay resident; building them at start would cost idle memory for a web process.
 }
@@ -106,47 +145,80 @@ void set_default_window_icons() {
 }
 
 void restart_process() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return;
+  const auto exe = running_binary_path();
+  if (exe.empty()) return;
   char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   ::execv(exe.c_str(), argv);
-  std::perror("Vorlek: restart");
+  std::perror("Vorlek: qayta ishga tushirish");
+}
+
+bool is_readable_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
 }
 
 }  // namespace
 
-int run() {
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::error_code cwd_error;
+  const std::string working_dir = std::filesystem::current_path(cwd_error).string();
+  const ParsedCommandLine parsed = parse_command_line(args, {working_dir, is_readable_file});
+  if (const auto* done = std::get_if<LaunchExit>(&parsed)) {
+    std::fputs(done->out.c_str(), stdout);
+    std::fputs(done->err.c_str(), stderr);
+    return done->status;
+  }
+  const LaunchRequest request = std::get<LaunchRequest>(parsed);
+  if (!needs_instance(request)) {
+    // Answered here, without a display or an instance.
+    if (request.action == LaunchAction::Ocr) return run_ocr_from_command_line(request.argument);
+    std::fputs((request.action == LaunchAction::Version ? version_text() : help_text()).c_str(), stdout);
+    return 0;
+  }
+
   GtkApplication* application = gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
-    std::fprintf(stderr, "Vorlek: %s\n", error ? error->message : "cannot start");
+    std::fprintf(stderr, "Vorlek: %s\n", error ? error->message : "ishga tushib bo'lmadi");
     if (error) g_error_free(error);
     g_object_unref(application);
     return 1;
   }
   if (g_application_get_is_remote(G_APPLICATION(application))) {
-    // Another instance owns the name: running a remote application asks it to show its main
-    // window (its "activate") and returns; this launch ends.
-    const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+    // Another instance owns the name: it carries out the request and this launch ends at once.
+    int status = 0;
+    if (request.action == LaunchAction::Show) {
+      // Running a remote application asks the instance to show its main window (its "activate").
+      status = g_application_run(G_APPLICATION(application), 0, nullptr);
+    } else {
+      const std::string message = encode_launch_request(request);
+      g_action_group_activate_action(G_ACTION_GROUP(application), kLaunchAction,
+                                     g_variant_new_string(message.c_str()));
+      if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application)))
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
     g_object_unref(application);
     return status;
   }
 
   auto program = std::make_unique<Program>();
   Program& p = *program;
+  p.first_request = request;
   const bool no_bus = g_application_get_dbus_connection(G_APPLICATION(application)) == nullptr;
   if (no_bus) {
     // Without a bus every launch would become primary: fall back to a per-user socket.
-    if (SocketSingleInstance::signal_running_instance()) {
+    if (SocketSingleInstance::signal_running_instance(encode_launch_request(request))) {
       g_object_unref(application);
       return 0;
     }
-    p.socket_instance.listen([&p] { show_main_window(p.app); });
+    p.socket_instance.listen([&p](const std::string& message) {
+      if (p.activated) carry_out_message(p.app, message);
+    });
   }
 
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "Vorlek: cannot open the display\n");
+    std::fprintf(stderr, "Vorlek: displeyni ochib bo'lmadi (DISPLAY)\n");
     g_object_unref(application);
     return 1;
   }
@@ -179,6 +251,8 @@ int run() {
 
   register_all_commands(p.commands, p.app);
   register_shell_commands(p.commands, *p.shell);
+  p.updater = std::make_unique<SelfUpdater>(build_updater_config(), p.downloader, kVersionText, running_binary_path());
+  register_update_commands(p.commands, *p.updater);
   p.commands.add("shell:overlay_ready", {}, [&p](const Caller& c) -> Answer {
     (void)p.shell->overlay_ready(c.label);
     return nlohmann::ordered_json(nullptr);
@@ -213,6 +287,7 @@ int run() {
     return it->second.png_path;
   });
 
+  add_launch_action(application, p);
   g_application_hold(G_APPLICATION(application));  // the program lives on with every window hidden
   g_signal_connect(application, "activate", G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      auto& prog = *static_cast<Program*>(data);

@@ -33,11 +33,11 @@ Result<RgbaImage> PixbufDecoder::decode(const std::vector<uint8_t>& bytes) {
   ok = gdk_pixbuf_loader_close(loader.get(), ok ? &error : nullptr) && ok;
   GErrorPtr owned(error);
   if (!check.verdict) return err(check.verdict.error());
-  if (!ok) return err(owned ? owned->message : "unknown picture format");
+  if (!ok) return err(owned ? owned->message : "rasm formati noma'lum");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!pixbuf) return err("unknown picture format");
+  if (!pixbuf) return err("rasm formati noma'lum");
   auto rgba = GRef<GdkPixbuf>::adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
-  if (!rgba) return err("cannot convert the picture");
+  if (!rgba) return err("rasmni RGBA ga o'girib bo'lmadi");
   RgbaImage image;
   image.width = static_cast<uint32_t>(gdk_pixbuf_get_width(rgba.get()));
   image.height = static_cast<uint32_t>(gdk_pixbuf_get_height(rgba.get()));

@@ -65,7 +65,7 @@ Result<std::vector<MonitorInfo>> read_monitors(xcb_connection_t* c, const xcb_sc
   }
   if (out.empty()) {
     const auto size = root_size(c, screen->root);
-    if (!size) return err("the X server does not tell the screen size");
+    if (!size) return err("X server ekran o'lchamini bermadi");
     out.push_back(make_monitor("default", 0, 0, size->width, size->height, true, scale));
   }
   std::sort(out.begin(), out.end(), [](const MonitorInfo& a, const MonitorInfo& b) {

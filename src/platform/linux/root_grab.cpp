@@ -20,7 +20,7 @@ Result<RootGrabber> RootGrabber::create(xcb_connection_t* c, const xcb_screen_t*
       }
     }
   }
-  if (!visual) return err("the root visual is not listed by the server");
+  if (!visual) return err("server ildiz oyna vizualini bermadi");
   if (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
     return err(fmt::format("unsupported root visual class {}", visual->_class));
   }
@@ -46,7 +46,7 @@ size_t RootGrabber::stride(uint32_t width) const {
 
 Result<RgbaImage> RootGrabber::grab(int32_t x, int32_t y, uint32_t width, uint32_t height, bool allow_shm) {
   const auto screen = root_size(conn_, screen_->root);
-  if (!screen) return err("the X server does not tell the screen size");
+  if (!screen) return err("X server ekran o'lchamini bermadi");
   if (width == 0 || height == 0 || width > 0xffff || height > 0xffff || x < 0 || y < 0 ||
       x + int64_t{width} > screen->width || y + int64_t{height} > screen->height) {
     return err(fmt::format("area {}x{}+{}+{} is not inside the {}x{} screen", width, height, x, y, screen->width,

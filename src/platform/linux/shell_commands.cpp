@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/linux/file_manager_reveal.h"
 #include "platform/linux/folder_picker.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/main_thread.h"
@@ -24,7 +25,7 @@ Status launch_uri(const std::string& uri) {
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
     GErrorPtr owned(error);
-    return err(owned ? owned->message : "cannot open");
+    return err(std::string("ochib bo'lmadi: ") + (owned ? owned->message : uri));
   }
   return {};
 }
@@ -41,17 +42,11 @@ void register_shell_commands(CommandTable& t, GtkShell& shell) {
   t.add<std::string>("shell:open_url", {"url"}, [](const Caller&, std::string url) -> Answer {
     // Only web and mail links: a page must not be able to start arbitrary handlers.
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("mailto:", 0) != 0)
-      return err("unsupported link: " + url);
+      return err("bunday havola ochilmaydi: " + url);
     return done(launch_uri(url));
   });
   t.add<std::string>("shell:reveal_path", {"path"}, [](const Caller&, std::string path) -> Answer {
-    // Opens the folder itself, or the folder holding a file, in the file manager.
-    auto file = GRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
-    GFileType type = g_file_query_file_type(file.get(), G_FILE_QUERY_INFO_NONE, nullptr);
-    auto folder = type == G_FILE_TYPE_DIRECTORY ? file : GRef<GFile>::adopt(g_file_get_parent(file.get()));
-    if (!folder) return err("no folder for " + path);
-    GCharPtr uri(g_file_get_uri(folder.get()));
-    return done(launch_uri(uri.get()));
+    return done(reveal_in_file_manager(path));
   });
   t.add("shell:restart", {}, [&shell](const Caller&) -> Answer {
     shell.restart();
@@ -70,17 +65,11 @@ void register_shell_commands(CommandTable& t, GtkShell& shell) {
           pick_folder(top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, start,
                       [chosen](std::optional<std::string> path) { chosen->set_value(std::move(path)); });
         });
-        if (!posted) return err("the folder chooser could not be opened");
+        if (!posted) return err("papka tanlash oynasini ochib bo'lmadi");
         const auto path = answer.get();
         return path ? Json(*path) : Json(nullptr);
       },
       RunOn::Background);
-  // Installed from the system's packages, Vorlek is updated by the package manager: there is
-  // never an update of its own to offer.
-  t.add("shell:check_update", {}, [](const Caller&) -> Answer { return Json(nullptr); });
-  t.add("shell:install_update", {}, [](const Caller&) -> Answer {
-    return err("updates come from the system's package manager");
-  });
 }
 
 }  // namespace vorlek::linux_platform

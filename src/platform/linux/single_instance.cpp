@@ -1,6 +1,7 @@
 #include "platform/linux/single_instance.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,21 +21,53 @@ socklen_t socket_address(sockaddr_un& addr) {
   std::memcpy(addr.sun_path + 1, name.data(), std::min(name.size(), sizeof(addr.sun_path) - 2));
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
+
+// A launch's message is a few hundred bytes at most (a word and a path).
+constexpr size_t kMaxMessage = 64 * 1024;
+
+// Reads one launch's message up to its end of stream. The sender is a local process of the same
+// user that writes at once; the time limit keeps a stalled one from holding the main loop.
+std::string read_message(int client) {
+  timeval limit{0, 500 * 1000};
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string message;
+  char buffer[4096];
+  while (message.size() < kMaxMessage) {
+    const ssize_t n = ::read(client, buffer, sizeof buffer);
+    if (n <= 0) break;
+    message.append(buffer, static_cast<size_t>(n));
+  }
+  return message;
+}
+
+// Only a process of this user may hand requests to the instance.
+bool same_user(int client) {
+  ucred peer{};
+  socklen_t len = sizeof peer;
+  return ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
+}
 }  // namespace
 
-bool SocketSingleInstance::signal_running_instance() {
+bool SocketSingleInstance::signal_running_instance(const std::string& message) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_un addr;
   const socklen_t len = socket_address(addr);
   const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
-  if (connected) (void)!::write(fd, "show\n", 5);
+  if (connected) {
+    size_t sent = 0;
+    while (sent < message.size()) {
+      const ssize_t n = ::write(fd, message.data() + sent, message.size() - sent);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+  }
   ::close(fd);
   return connected;
 }
 
-bool SocketSingleInstance::listen(std::function<void()> on_show) {
-  on_show_ = std::move(on_show);
+bool SocketSingleInstance::listen(std::function<void(const std::string&)> on_message) {
+  on_message_ = std::move(on_message);
   fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) return false;
   sockaddr_un addr;
@@ -52,8 +85,10 @@ bool SocketSingleInstance::listen(std::function<void()> on_show) {
         for (;;) {
           const int client = ::accept4(me->fd_, nullptr, nullptr, SOCK_CLOEXEC);
           if (client < 0) break;
+          const bool trusted = same_user(client);
+          const std::string message = trusted ? read_message(client) : std::string();
           ::close(client);
-          if (me->on_show_) me->on_show_();
+          if (trusted && me->on_message_) me->on_message_(message);
         }
         return G_SOURCE_CONTINUE;
       },

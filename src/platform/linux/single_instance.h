@@ -1,7 +1,8 @@
 #pragma once
 // Single instance without a usable session bus: an abstract unix socket per user. The first
-// process listens; a later launch connects, asks it to show its main window and exits.
+// process listens; a later launch connects, passes its request on and exits.
 #include <functional>
+#include <string>
 
 #include <glib.h>
 
@@ -9,16 +10,16 @@ namespace vorlek::linux_platform {
 
 class SocketSingleInstance {
  public:
-  /// True when another instance answered (and was asked to show itself).
-  static bool signal_running_instance();
-  /// Starts listening on the main loop; `on_show` runs for every later launch.
-  bool listen(std::function<void()> on_show);
+  /// True when another instance answered and was handed `message`.
+  static bool signal_running_instance(const std::string& message);
+  /// Starts listening on the main loop; `on_message` runs with every later launch's message.
+  bool listen(std::function<void(const std::string&)> on_message);
   ~SocketSingleInstance();
 
  private:
   int fd_ = -1;
   guint watch_ = 0;
-  std::function<void()> on_show_;
+  std::function<void(const std::string&)> on_message_;
 };
 
 }  // namespace vorlek::linux_platform

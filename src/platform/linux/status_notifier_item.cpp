@@ -84,7 +84,7 @@ Status StatusNotifierItem::export_object() {
                                                     nullptr, &error);
   if (!registration_) {
     GErrorPtr owned(error);
-    return err(std::string("StatusNotifierItem: ") + (error ? error->message : "cannot export the object"));
+    return err(std::string("StatusNotifierItem: ") + (error ? error->message : "obyektni e'lon qilib bo'lmadi"));
   }
   return {};
 }

@@ -190,7 +190,7 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
       webkit_script_message_reply_return_value(reply, v);
       g_object_unref(v);
     } else {
-      webkit_script_message_reply_return_error_message(reply, "bridge: bad answer");
+      webkit_script_message_reply_return_error_message(reply, "bridge: javob noto'g'ri");
     }
     webkit_script_message_reply_unref(reply);
   };
@@ -201,7 +201,7 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
   if (w->hooks_.on_message)
     w->hooks_.on_message(w->label_, text ? std::string(text.get()) : std::string(), answer);
   else
-    answer(R"({"ok":false,"error":"bridge: not ready"})");
+    answer(R"({"ok":false,"error":"bridge: yadro hali tayyor emas"})");
   return TRUE;
 }
 

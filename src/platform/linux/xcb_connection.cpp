@@ -21,7 +21,7 @@ Result<XcbConnection> XcbConnection::open(const std::string& display) {
   // xcb_connect always hands back an object that must be disconnected, even on failure.
   XcbConnection conn(c, nullptr);
   if (const int code = xcb_connection_has_error(c)) {
-    return err(fmt::format("cannot connect to the X display{} (xcb error {})",
+    return err(fmt::format("X displeyga{} ulanib bo'lmadi (xcb xato {})",
                            display.empty() ? std::string() : " " + display, code));
   }
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));

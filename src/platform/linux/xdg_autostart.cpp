@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/product.h"
+#include "platform/linux/xdg_paths.h"
 #include "util/files.h"
 
 namespace vorlek::linux_platform {
@@ -41,9 +42,9 @@ XdgAutostart::XdgAutostart(fs::path config_dir)
 fs::path XdgAutostart::entry_path() const { return config_dir_ / "autostart" / (std::string(kAppId) + ".desktop"); }
 
 Status XdgAutostart::enable() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return err(ec.message());
+  // The installed binary that is running now (an update may have replaced its file).
+  const fs::path exe = running_binary_path();
+  if (exe.empty()) return err("dastur fayli topilmadi");
   if (auto st = create_dirs(entry_path().parent_path()); !st) return st;
   const std::string entry = fmt::format(
       "[Desktop Entry]\nType=Application\nName={}\nExec={}\nTerminal=false\nX-GNOME-Autostart-enabled=true\n",

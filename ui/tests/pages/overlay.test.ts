@@ -288,6 +288,14 @@ describe('window picking', () => {
     expect(await p.locator('.ov-surface').evaluate((el) => getComputedStyle(el).cursor)).toBe('crosshair');
   });
 
+  test.each([
+    ['the capture asks for window picking over a region setting', 'region', 'window', WINDOW_HINT],
+    ['the capture asks for a region over a window setting', 'window', 'region', IDLE_HINT],
+  ])('%s', async (_name, setting, asked, hint) => {
+    const p = await open({ ...picking, settings: { capture_mode: setting }, state: { ...picking.state, capture_mode: asked } });
+    expect(await hintText(p)).toBe(hint);
+  });
+
   test('a failing window list leaves picking on with nothing to pick', async () => {
     const p = await open({ ...picking, windows: { error: 'oyna ro\'yxati: xato' }, initScript: RECORD_ERRORS });
     expect(await hintText(p)).toBe(WINDOW_HINT);
