@@ -28,4 +28,4 @@ bench: build
 	@bash bench/run-all.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) ui/dist
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan ui/dist

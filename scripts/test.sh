@@ -9,6 +9,9 @@ failed=()
 echo "== C++ tests (ctest)"
 (cd "$build" && ctest --output-on-failure -j2 --timeout 600) || failed+=("ctest")
 
+echo "== C++ tests under AddressSanitizer + UBSan, and the command thread under ThreadSanitizer"
+scripts/sanitizer-tests.sh "$build" || failed+=("sanitizer tests")
+
 echo "== page unit tests (vitest)"
 (cd ui && npx vitest run) || failed+=("page unit tests")
 
