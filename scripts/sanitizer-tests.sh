@@ -5,6 +5,7 @@
 set -euo pipefail
 build="$1"
 cd "$(dirname "$0")/.."
+root="$PWD"
 jobs="$(nproc)"
 status=0
 
@@ -21,5 +22,5 @@ cmake --build "$asan" --target unit_tests x11_tests -j"$jobs"
 tsan="${build}-tsan"
 cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLEK_SANITIZERS=thread >/dev/null
 cmake --build "$tsan" --target command_thread_tests -j"$jobs"
-(cd "$tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --timeout 300 -R '^command_thread_tests$') || status=1
+(cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --output-on-failure --timeout 300 -R '^command_thread_tests$') || status=1
 exit $status

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
+
+#include "util/picture_limits.h"
 
 #include "platform/linux/main_thread.h"
 
@@ -48,6 +51,23 @@ TEST(BridgeHostStop, ACommandStuckElsewhereIsGivenUpAfterTheLimit) {
   while (!entered) std::this_thread::sleep_for(1ms);
   EXPECT_FALSE(bridge.stop_serving_main_context(100ms));
   release = true;  // lets the destructor join
+}
+
+TEST(BridgeHostCalls, ACallAboveTheLargestPictureIsRefusedUnparsed) {
+  CommandTable table;
+  std::atomic<int> ran{0};
+  table.add<std::string>("take", {"pngB64"}, [&](const Caller&, std::string) -> Answer {
+    ++ran;
+    return nlohmann::ordered_json(nullptr);
+  });
+  BridgeHost bridge(table);
+  bridge.start();
+  std::promise<std::string> answer;
+  std::string body = R"({"cmd":"take","args":{"pngB64":")" + std::string(kMaxPayloadChars + (2u << 20), 'A') + R"("}})";
+  bridge.submit(Caller{"main"}, std::move(body), [&](const std::string& envelope) { answer.set_value(envelope); });
+  const std::string envelope = answer.get_future().get();
+  EXPECT_NE(envelope.find("chaqiruv juda katta"), std::string::npos) << envelope.substr(0, 200);
+  EXPECT_EQ(ran, 0);
 }
 
 }  // namespace

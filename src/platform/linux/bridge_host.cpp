@@ -4,6 +4,10 @@
 
 #include <glib.h>
 
+#include <fmt/format.h>
+
+#include "util/picture_limits.h"
+
 namespace vorlek::linux_platform {
 
 BridgeHost::BridgeHost(const CommandTable& table) : table_(table) {}
@@ -100,6 +104,14 @@ std::string run_safely(const std::function<Answer()>& run) {
 }  // namespace
 
 void BridgeHost::execute(Job& job) {
+  // The largest argument any command takes is one picture payload; a bigger call is refused
+  // before parsing, which would hold it several times over.
+  constexpr size_t kMaxCallBytes = kMaxPayloadChars + (1u << 20);
+  if (job.body.size() > kMaxCallBytes) {
+    job.reply(error_envelope(fmt::format("bridge: chaqiruv juda katta: {} bayt (ko'pi bilan {} bayt)",
+                                         job.body.size(), kMaxCallBytes)));
+    return;
+  }
   nlohmann::json call;
   try {
     call = nlohmann::json::parse(job.body);

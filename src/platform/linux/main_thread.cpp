@@ -1,5 +1,6 @@
 #include "platform/linux/main_thread.h"
 
+#include <atomic>
 #include <thread>
 
 namespace vorlek::linux_platform {
@@ -12,18 +13,29 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 
 bool on_main_thread() { return std::this_thread::get_id() == kMainThread; }
 
+namespace {
+// The task is handed over through GLib's own locks; the flag makes that hand-over visible to
+// tools that see only C++ synchronisation (ThreadSanitizer), at no cost otherwise.
+struct PostedTask {
+  std::function<void()> run;
+  std::atomic<bool> published{false};
+};
+}  // namespace
+
 bool post_to_main_loop(std::function<void()> task) {
   // Always queued, even from the main thread itself, so the caller finishes first.
-  auto* heap = new std::function<void()>(std::move(task));
+  auto* heap = new PostedTask{std::move(task)};
+  heap->published.store(true, std::memory_order_release);
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        auto* posted = static_cast<PostedTask*>(data);
+        if (posted->published.load(std::memory_order_acquire)) posted->run();
         return G_SOURCE_REMOVE;
       },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      heap, [](gpointer data) { delete static_cast<PostedTask*>(data); });
   const bool attached = g_source_attach(source, g_main_context_default()) != 0;
   g_source_unref(source);
   return attached;
