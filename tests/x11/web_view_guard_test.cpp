@@ -83,6 +83,9 @@ TEST_F(WebViewGuard, AHostilePageRunsNoCommandAndStaysOurs) {
     EXPECT_TRUE(outside.requests().empty()) << outside.requests().front();
     shell.close_all();
   }
+  // Later tests list the display's windows: this one must be gone from the server.
+  gdk_display_sync(gdk_display_get_default());
+  pump_until([] { return false; }, 300ms);
   g_object_unref(application);
 }
 
