@@ -58,7 +58,7 @@ run grab-convert 120 bash bench/capture-bench.sh "$build"
 run bridge 180 bash -c "cmake --build '$build' --target bridge_bench >/dev/null && tests/with-xvfb.sh '$build/bridge_bench'"
 run capture-latency 240 /usr/bin/python3 bench/capture_latency.py
 run quick-copy-latency 240 /usr/bin/python3 bench/quick_copy_latency.py
-run startup-time 120 /usr/bin/python3 bench/startup_time.py
+run startup-time 240 /usr/bin/python3 bench/startup_time.py --sandbox-cost
 run idle-memory 180 /usr/bin/python3 bench/idle_memory.py
 if [ -d ui/node_modules/playwright-core ] && [ -f ui/dist/editor.html ]; then
   run editor-render 120 node bench/editor-render.mjs

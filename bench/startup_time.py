@@ -3,7 +3,10 @@ first the window mapped, then its page painted (colourful page pixels, e.g. the 
 button, inside the window; a blank or half-made window shows none). The same HOME is kept across
 runs, as after a log-in; one untimed start first creates its folders.
 
-Usage: startup_time.py [--runs N]"""
+With --sandbox-cost, runs with WebKit's web-process sandbox off are interleaved with the usual
+ones and reported beside them.
+
+Usage: startup_time.py [--runs N] [--sandbox-cost]"""
 import argparse
 import time
 
@@ -30,10 +33,13 @@ def painted(probe, geometry):
     return count >= PAINTED_PIXELS
 
 
-def start_once(app, probe):
+NO_SANDBOX = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
+
+
+def start_once(app, probe, **env):
     """(seconds to mapped, seconds to painted); None where it did not happen in time."""
     start = time.monotonic()
-    app.start(wait_main=False)
+    app.start(wait_main=False, **env)
     found = {}
 
     def mapped():
@@ -51,6 +57,7 @@ def main():
     exit_cleanly_on_sigterm()
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=6)
+    parser.add_argument("--sandbox-cost", action="store_true")
     args = parser.parse_args()
     report = Report("startup-time")
     report.line("== Start-up: fresh process -> main window mapped -> its page painted (1920x1080)")
@@ -66,19 +73,26 @@ def main():
         app = Vorlek(desktop, home / "vorlek")
         app.write_settings(capture_mode="region")
         warm = start_once(app, probe)
-        mapped, painted_at = [], []
+        mapped, painted_at, unsandboxed = [], [], []
         for i in range(args.runs):
-            time.sleep(1.0)
-            app = Vorlek(desktop, home / "vorlek")
-            t_map, t_paint = start_once(app, probe)
-            if t_map is not None:
-                mapped.append(t_map)
-            if t_paint is not None:
-                painted_at.append(t_paint)
-            else:
-                report.line(f"  run {i}: the page was not seen painted within {TIMEOUT} s")
+            for sandboxed in ([True, False] if args.sandbox_cost else [True]):
+                time.sleep(1.0)
+                app = Vorlek(desktop, home / "vorlek")
+                t_map, t_paint = start_once(app, probe, **({} if sandboxed else NO_SANDBOX))
+                if not sandboxed:
+                    if t_paint is not None:
+                        unsandboxed.append(t_paint)
+                    continue
+                if t_map is not None:
+                    mapped.append(t_map)
+                if t_paint is not None:
+                    painted_at.append(t_paint)
+                else:
+                    report.line(f"  run {i}: the page was not seen painted within {TIMEOUT} s")
         report.line(f"  main window mapped:  {ms(mapped)}")
         report.line(f"  page painted:        {ms(painted_at)}")
+        if args.sandbox_cost:
+            report.line(f"  page painted, web-process sandbox off (interleaved): {ms(unsandboxed)}")
         if warm[1] is not None:
             report.line(f"  first start with a new HOME (not counted): mapped {warm[0] * 1000:.0f} ms, "
                         f"painted {warm[1] * 1000:.0f} ms")
