@@ -23,6 +23,7 @@ using Answer = Result<nlohmann::ordered_json>;
 /// Who called: the label of the window whose page sent the command, and that page's document
 /// ("settings.html"; empty when the call did not come from a page).
 struct Caller {
+  Caller(std::string label = {}, std::string page = {}) : label(std::move(label)), page(std::move(page)) {}
   std::string label;
   std::string page;
 };
