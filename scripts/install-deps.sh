@@ -22,6 +22,10 @@ DEB_PACKAGES=(
   xvfb openbox dbus dbus-x11 dbus-bin gnome-keyring libsecret-tools
   xdotool xclip x11-xserver-utils x11-utils imagemagick librsvg2-bin trayer
   python3 python3-xlib gir1.2-gtk-3.0 python3-pytest python3-pytest-timeout python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core
+  # the Wayland test bed: headless sway, the desktop portal with its wlroots back end, input,
+  # read-back and clipboard tools
+  sway swaybg grim wtype wl-clipboard pipewire xdg-desktop-portal xdg-desktop-portal-wlr
+  xdg-desktop-portal-gtk libgtk-layer-shell-dev
   # benchmarks (black-box peer)
   flameshot
 )
