@@ -146,7 +146,7 @@ stop() {
     address=$(head -n1 "$state/bus.address" 2>/dev/null)
     if [ -n "$address" ]; then
       for env_file in /proc/[0-9]*/environ; do
-        if tr '\0' '\n' <"$env_file" 2>/dev/null | grep -qxF "DBUS_STARTER_ADDRESS=$address"; then
+        if { tr '\0' '\n' <"$env_file"; } 2>/dev/null | grep -qxF "DBUS_STARTER_ADDRESS=$address"; then
           pid=${env_file#/proc/}; starter+=("${pid%/environ}")
         fi
       done
