@@ -47,7 +47,7 @@ TEST(MonitorCut, TakesEachMonitorsPartOfTheDesktopPicture) {
       {"lower of two, shorter than the layout", {monitor(0, 0, 40, 30), monitor(10, 30, 20, 10)}, 1, 40, 40,
        10, 30, 20, 10},
       {"negative origins: the layout's top-left is the picture's", {monitor(-40, -10, 40, 30), monitor(0, 0, 30, 20)},
-       0, 70, 40, 0, 0, 40, 30},
+       0, 70, 30, 0, 0, 40, 30},
       {"scale 2: logical units double in the picture", {monitor(0, 0, 40, 30, 2), monitor(40, 0, 20, 15, 2)}, 1, 120,
        60, 80, 0, 40, 30},
   };

@@ -38,6 +38,11 @@ Result<std::vector<MonitorInfo>> read_gdk_monitors(GdkDisplay* display) {
   std::sort(out.begin(), out.end(), [](const MonitorInfo& a, const MonitorInfo& b) {
     return std::tie(a.x, a.y, a.width, a.height, a.name) < std::tie(b.x, b.y, b.width, b.height, b.name);
   });
+  // Wayland has no primary monitor (GDK reports none there): the first in order stands in, as
+  // it does for GDK's own idea of the primary monitor.
+  if (!out.empty() && std::none_of(out.begin(), out.end(), [](const MonitorInfo& m) { return m.primary; })) {
+    out.front().primary = true;
+  }
   return out;
 }
 
