@@ -21,7 +21,7 @@ skip() { echo "wayland test bed: $*" >&2; exit $SKIP; }
 
 check_pieces() {
   local missing=()
-  for tool in sway swaybg swaymsg grim dbus-daemon pipewire convert; do
+  for tool in sway swaybg swaymsg grim wtype dbus-daemon pipewire convert; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   for exe in /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr /usr/libexec/xdg-desktop-portal-gtk; do
@@ -93,10 +93,14 @@ EOF
   wait_for 50 compgen -G "$sway_runtime/sway-ipc.*.sock" || { stop "$state"; skip "sway has no IPC socket"; }
   swaysock=$(compgen -G "$sway_runtime/sway-ipc.*.sock" | head -n1)
 
+  # Clients find the socket by name in their own runtime folder, as in a desktop session (WebKit's
+  # sandbox only passes on a socket found that way).
+  ln -sf "$socket" "$own_runtime/$(basename "$socket")"
+
   # The session bus and its activated services (the portals) see this environment.
   cat >"$state/env" <<EOF
 export XDG_RUNTIME_DIR=$own_runtime
-export WAYLAND_DISPLAY=$socket
+export WAYLAND_DISPLAY=$(basename "$socket")
 export SWAYSOCK=$swaysock
 export XDG_CURRENT_DESKTOP=sway
 export XDG_SESSION_TYPE=wayland
@@ -117,6 +121,11 @@ EOF
   ( . "$state/env"; wait_for 50 compgen -G "$XDG_RUNTIME_DIR/pipewire-0" ) \
     || { stop "$state"; skip "pipewire did not start"; }
 
+  # A keyboard that stays in the seat: a client sets up its keyboard only once the seat has one,
+  # too late for the keys of a `wtype` that brings its own keyboard and leaves at once.
+  ( . "$state/env"; exec wtype -s 86400000 -k F24 ) &
+  echo $! >"$state/keyboard.pid"
+
   # Wait until the background is painted (the marked white corner), then until the portal answers.
   if ! ( . "$state/env"; wait_for 100 bash -c 'grim -g "0,0 1x1" -t ppm - | tail -c 3 | od -An -tx1 | grep -q "ff ff ff"' ); then
     stop "$state"; skip "sway never showed the test picture"
@@ -127,36 +136,34 @@ EOF
   fi
 }
 
-# Ends one recorded process and waits briefly for it.
-end_pid() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null
+# Ends the given processes: all asked at once, then waited for briefly, then killed.
+end_pids() {
+  local pid alive
+  [ $# -gt 0 ] || return 0
+  kill "$@" 2>/dev/null
+  for _ in $(seq 1 30); do
+    alive=0
+    for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ $alive -eq 1 ] || return 0
+    sleep 0.1
+  done
+  kill -9 "$@" 2>/dev/null
 }
 
 stop() {
   local state=$1
-  local bus_pid pid
-  bus_pid=$(cat "$state/bus.pid" 2>/dev/null)
-  if [ -n "$bus_pid" ]; then
-    # The portals were started by this bus, which hands each its address as DBUS_STARTER_ADDRESS.
-    local address starter=()
-    address=$(head -n1 "$state/bus.address" 2>/dev/null)
-    if [ -n "$address" ]; then
-      for env_file in /proc/[0-9]*/environ; do
-        if { tr '\0' '\n' <"$env_file"; } 2>/dev/null | grep -qxF "DBUS_STARTER_ADDRESS=$address"; then
-          pid=${env_file#/proc/}; starter+=("${pid%/environ}")
-        fi
-      done
-    fi
-    end_pid "$bus_pid"
-    # Most of them end with their bus; the rest are ended here.
-    for pid in "${starter[@]}"; do end_pid "$pid"; done
+  local pids=() file address
+  # The portals were started by this bus, which hands each its address as DBUS_STARTER_ADDRESS.
+  address=$(head -n1 "$state/bus.address" 2>/dev/null)
+  if [ -n "$address" ] && [ -s "$state/bus.pid" ]; then
+    for file in $(grep -lzxF "DBUS_STARTER_ADDRESS=$address" /proc/[0-9]*/environ 2>/dev/null); do
+      file=${file#/proc/}; pids+=("${file%/environ}")
+    done
   fi
-  end_pid "$(cat "$state/pipewire.pid" 2>/dev/null)"
-  end_pid "$(cat "$state/sway.pid" 2>/dev/null)"
+  for file in bus keyboard pipewire sway; do
+    [ -s "$state/$file.pid" ] && pids+=("$(cat "$state/$file.pid")")
+  done
+  end_pids "${pids[@]}"
   rm -f "$state"/*.pid
 }
 
