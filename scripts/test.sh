@@ -18,6 +18,9 @@ echo "== page tests in Chromium (vitest + playwright-core)"
 echo "== end-to-end tests (pytest, real program under Xvfb)"
 VORLEK_BINARY="$PWD/$build/vorlek" tests/e2e/run.sh || failed+=("end-to-end tests")
 
+echo "== Wayland session tests (pytest, real program on a private headless sway)"
+VORLEK_BINARY="$PWD/$build/vorlek" tests/wayland/run.sh || failed+=("Wayland session tests")
+
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1
