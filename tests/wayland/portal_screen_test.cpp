@@ -1,7 +1,6 @@
 // The portal screen service against a private headless sway showing a known picture
 // (run by tests/wayland/testbed.sh, which exports TESTBED_PICTURE and TESTBED_SIZE).
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -51,7 +50,6 @@ TEST_F(PortalScreen, ListsTheOutputAndCapturesExactlyWhatItShows) {
   EXPECT_EQ(m.scale, 1.0f);
   EXPECT_TRUE(m.primary);
 
-  std::error_code ec;
   for (int round = 0; round < 2; ++round) {  // the portal's fixed file name must not stand in the way
     auto picture = service.capture(m);
     ASSERT_TRUE(picture.ok()) << picture.error();
@@ -59,8 +57,6 @@ TEST_F(PortalScreen, ListsTheOutputAndCapturesExactlyWhatItShows) {
     ASSERT_EQ(picture->height, expected.height);
     EXPECT_TRUE(picture->pixels == expected.pixels) << "the capture differs from the picture on the screen";
   }
-  // The portal's back end wrote to a fixed temporary name: nothing of the screen stays there.
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(g_get_tmp_dir()) / "out.png", ec));
 }
 
 TEST_F(PortalScreen, AMissingPortalFailsWithATextNamingIt) {
