@@ -24,6 +24,10 @@ DEB_PACKAGES=(
   python3 python3-xlib gir1.2-gtk-3.0 python3-pytest python3-pytest-timeout python3-dbus python3-gi gir1.2-atspi-2.0 at-spi2-core
   # packages: building, checking and signing them
   dpkg-dev lintian desktop-file-utils appstream minisign libsodium-dev
+  # the Wayland test bed: headless sway, the desktop portal with its wlroots back end, input,
+  # read-back and clipboard tools
+  sway swaybg grim wtype wl-clipboard pipewire xdg-desktop-portal xdg-desktop-portal-wlr
+  xdg-desktop-portal-gtk libgtk-layer-shell-dev
   # benchmarks (black-box peer)
   flameshot
 )

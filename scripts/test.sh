@@ -27,6 +27,9 @@ tests/package/check.sh "$build" || failed+=("package checks")
 echo "== updates (a test build as two versions, signed packages on a loopback server)"
 tests/package/update_check.sh "$build" || failed+=("update tests")
 
+echo "== Wayland session tests (pytest, real program on a private headless sway)"
+VORLEK_BINARY="$PWD/$build/vorlek" tests/wayland/run.sh || failed+=("Wayland session tests")
+
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1

@@ -34,6 +34,10 @@
 #include "platform/linux/x11_hotkey_service.h"
 #include "platform/linux/x11_screen_service.h"
 #include "platform/linux/x11_window_list.h"
+#include "platform/linux/wayland/empty_window_list.h"
+#include "platform/linux/wayland/portal_hotkey_service.h"
+#include "platform/linux/wayland/portal_screen_service.h"
+#include "platform/linux/wayland/wayland_session.h"
 #include "util/png_codec.h"
 #include "platform/linux/gtk_shell.h"
 #include "platform/linux/main_thread.h"
@@ -65,9 +69,9 @@ struct Program {
   std::unique_ptr<SelfUpdater> updater;
   PixbufDecoder image_decoder;
   OpenCvOcrFactory ocr;
-  std::unique_ptr<X11ScreenService> screen;
-  std::unique_ptr<X11WindowList> window_list;
-  std::unique_ptr<X11HotkeyService> hotkeys;
+  std::unique_ptr<ScreenService> screen;
+  std::unique_ptr<WindowListService> window_list;
+  std::unique_ptr<HotkeyService> hotkeys;
   std::unique_ptr<MainLoopHotkeys> hotkeys_on_main;
   std::unique_ptr<LinuxTray> tray;
   CommandTable commands;
@@ -235,11 +239,19 @@ int run(int argc, char** argv) {
   p.app.image_decoder = &p.image_decoder;
   p.app.ocr = &p.ocr;
   p.app.ocr_model_fallback_dir = built_ocr_model_dir();
-  // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.
-  const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
-  p.screen = std::make_unique<X11ScreenService>(scale);
-  p.window_list = std::make_unique<X11WindowList>(scale);
-  p.hotkeys = std::make_unique<X11HotkeyService>();
+  if (wayland::is_wayland_session(gdk_display_get_default())) {
+    // Clients may neither read the screen nor grab keys: the desktop portal takes the pictures,
+    // and the compositor keeps its window list to itself.
+    p.screen = std::make_unique<wayland::PortalScreenService>();
+    p.window_list = std::make_unique<wayland::EmptyWindowList>();
+    p.hotkeys = std::make_unique<wayland::PortalHotkeyService>();
+  } else {
+    // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.
+    const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
+    p.screen = std::make_unique<X11ScreenService>(scale);
+    p.window_list = std::make_unique<X11WindowList>(scale);
+    p.hotkeys = std::make_unique<X11HotkeyService>();
+  }
   p.tray = std::make_unique<LinuxTray>(g_application_get_dbus_connection(G_APPLICATION(application)));
   p.app.screen = p.screen.get();
   p.app.window_list = p.window_list.get();

@@ -12,6 +12,7 @@
 #include "platform/linux/app_scheme.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/view_guard.h"
+#include "platform/linux/wayland/overlay_surface.h"
 
 namespace vorlek::linux_platform {
 
@@ -51,7 +52,11 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
     : label_(props.label), call_key_(random_key()), overlay_(props.label.rfind("overlay-", 0) == 0), hooks_(hooks) {
   // Overlays bypass the window manager (override-redirect), so they cover panels and docks on
   // any desktop, with or without a window manager; they take the keyboard by a grab.
-  window_ = GTK_WINDOW(gtk_window_new(overlay_ ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
+  // Under Wayland there is no override-redirect: there an overlay is a layer-shell surface.
+  const bool overlay_surface = overlay_ && wayland::overlay_surfaces_available();
+  window_ = GTK_WINDOW(gtk_window_new(overlay_ && !overlay_surface ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL));
+  if (overlay_surface) wayland::make_overlay_surface(window_, static_cast<int>(props.x.value_or(0)),
+                                                     static_cast<int>(props.y.value_or(0)));
   gtk_window_set_title(window_, props.title.c_str());
   gtk_window_set_decorated(window_, props.decorations);
   gtk_window_set_resizable(window_, props.resizable);
