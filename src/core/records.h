@@ -1,10 +1,13 @@
 #pragma once
 // Records exchanged between the core and the pages.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace vorlek {
+
+struct RgbaImage;
 
 struct MonitorCapture {
   std::string png_path;
@@ -14,6 +17,9 @@ struct MonitorCapture {
   uint32_t phys_width = 0, phys_height = 0;
   bool force_select = false;
   bool auto_commit = false;
+  /// The frozen picture itself while the capture's overlays are open, so a crop needs no
+  /// decoding; never sent to a page. Dropped when the overlays close (the scratch file stays).
+  std::shared_ptr<const RgbaImage> picture;
 };
 
 struct HotkeySlot {
