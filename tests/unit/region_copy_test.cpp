@@ -112,13 +112,17 @@ TEST(CopyCaptureRegion, FailuresLeaveNoHistoryFile) {
     TestApp t;
     capture_one_monitor(t, 40, 30, 1);
     t.clipboard.refuse = c.refuse;
-    if (c.save_dir_is_file) ASSERT_TRUE(write_file(t.root / "history", "x").ok());
+    if (c.save_dir_is_file) {
+      ASSERT_TRUE(write_file(t.root / "history", "x").ok());
+    }
     const size_t events_before = t.events.sent.size();
     auto path = copy_capture_region(t.app, c.label, 1, 1, c.w, c.h);
     ASSERT_FALSE(path.ok());
     EXPECT_EQ(path.error().rfind(c.error_starts, 0), 0u) << path.error();
     EXPECT_EQ(t.events.sent.size(), events_before);  // no history-changed
-    if (!c.save_dir_is_file) EXPECT_FALSE(std::filesystem::exists(t.root / "history"));
+    if (!c.save_dir_is_file) {
+      EXPECT_FALSE(std::filesystem::exists(t.root / "history"));
+    }
   }
 }
 
