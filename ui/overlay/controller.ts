@@ -92,6 +92,11 @@ export class OverlayController {
   surface: HTMLElement | null = null;
 
   private full: FullCopy | null = null;
+  private geometrySettled: () => void = () => {};
+  /** Settles once the picture's size, the scale and the quick-copy setting are known. */
+  private readonly geometryKnown: Promise<void> = new Promise<void>((ok) => {
+    this.geometrySettled = ok;
+  });
   private pictureSettled: { ok: () => void; fail: (err: unknown) => void } = { ok: () => {}, fail: () => {} };
   /** Settles once the full-resolution copy is built (or the picture failed to load). */
   private readonly pictureDecoded: Promise<void> = new Promise<void>((ok, fail) => {
@@ -147,6 +152,7 @@ export class OverlayController {
     const scale = scaleFactors(this.pictureSize, this.deps.viewport());
     this.scaleX = scale.x;
     this.scaleY = scale.y;
+    this.geometrySettled();
 
     const forceSelect = state.force_select === true;
     const autoCommit = state.auto_commit === true;
@@ -317,17 +323,22 @@ export class OverlayController {
    */
   async commit(autoCopy = false): Promise<void> {
     if (this.committing) return;
-    const quick = this.quickCopy && this.pictureSize.width > 0 && this.pictureSize.height > 0;
+    const quickPossible = () => this.quickCopy && this.pictureSize.width > 0 && this.pictureSize.height > 0;
+    const quick = quickPossible();
     if (!this.full && !quick) {
+      // Released while starting up: a quick copy needs only the geometry and the setting, any
+      // other commit the decoded picture.
       this.committing = true;
       try {
-        await this.pictureDecoded;
+        await this.geometryKnown;
+        if (!quickPossible()) await this.pictureDecoded;
       } catch {
         return;
       } finally {
         this.committing = false;
       }
-      if (!this.full || this.disposed || this.mode !== 'select') return;
+      if (this.disposed || this.mode !== 'select') return;
+      if (!this.full && !quickPossible()) return;
       return this.commit(autoCopy);
     }
     const rect = this.selection;
