@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_shell.h"
 
+#include <malloc.h>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +12,10 @@
 namespace vorlek::linux_platform {
 
 GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(application) {
+  // WebKit's system-memory monitor in this process reads /proc/meminfo every second, forever:
+  // an idle program would never be idle. The web processes still check their own size (below).
+  // Set before the first web process starts, while no other thread reads the environment.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   // One web context for every window: one storage folder (localStorage is shared and survives
   // restarts) and one registration of the app scheme.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -190,6 +196,8 @@ void GtkShell::schedule_overlay_processes() {
         auto* shell = static_cast<GtkShell*>(self);
         shell->overlay_process_timer_ = 0;
         for (auto& [label, w] : shell->parked_overlays_) w->prepare_process();
+        // The capture's pictures were freed on other threads' heaps; hand those pages back.
+        malloc_trim(0);
         return G_SOURCE_REMOVE;
       },
       this);
