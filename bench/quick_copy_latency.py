@@ -1,5 +1,6 @@
 """Quick copy: from the drag's button release to a PNG readable with
-`xclip -selection clipboard -t image/png -o`, for a fixed 800x600 selection. Vorlek runs with
+`xclip -selection clipboard -t image/png -o`, for a selection of 800x500 at 1920x1080 and of
+1600x1000 at 3840x2160. Vorlek runs with
 quick_copy on (release = accept); Flameshot's path is its gui, the same drag, then Ctrl+C, timed
 both from the release and from the Ctrl+C. The clipboard is left without an owner before each run,
 so the first PNG that reads back is the new one.
@@ -14,7 +15,12 @@ from desktop_setup import pointer_out_of_the_way
 from figures import ms
 from screen_probe import POLL
 
-SELECTION = (400, 250, 1200, 850)  # screen pixels, the same at every size
+def selection(size):
+    """The dragged rectangle (x0, y0, x1, y1) in screen pixels: 800x500 at 1080p, scaled with the
+    screen's width above that."""
+    factor = max(1, int(size.split("x")[0]) // 1920)
+    return 400 * factor, 250 * factor, 1200 * factor, 750 * factor
+
 OVERLAY_TIMEOUT = 15
 CLIPBOARD_TIMEOUT = 20
 SETTLE = 0.8  # after the overlay is painted, before the drag: the page takes over the pointer
@@ -61,7 +67,7 @@ def wait_clipboard_png(desktop, probe, since, min_width):
 def measure_size(size, args, report):
     with stage(size, "vorlek-bench-copy-", capture_mode="region", quick_copy=True) as s:
         desktop, app, peer, probe, watch = s.desktop, s.app, s.peer, s.probe, s.watch
-        x0, y0, x1, y1 = SELECTION
+        x0, y0, x1, y1 = selection(size)
         min_width = (x1 - x0) - 2
 
         results = {"vorlek": [], "flameshot": [], "flameshot-from-ctrl-c": []}

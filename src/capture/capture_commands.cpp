@@ -4,6 +4,7 @@
 #include "capture/capture_flow.h"
 #include "capture/last_region_capture.h"
 #include "capture/own_windows.h"
+#include "capture/region_copy.h"
 #include "core/commands.h"
 
 namespace vorlek {
@@ -40,6 +41,13 @@ void register_capture_commands(CommandTable& t, App& app) {
       "finish_capture", {"label", "x", "y", "width", "height"},
       [&app](const Caller&, std::string label, uint32_t x, uint32_t y, uint32_t w, uint32_t h) -> Answer {
         auto path = finish_capture(app, label, x, y, w, h);
+        if (!path) return err(path.error());
+        return Json(*path);
+      });
+  t.add<std::string, uint32_t, uint32_t, uint32_t, uint32_t>(
+      "copy_capture_region", {"label", "x", "y", "width", "height"},
+      [&app](const Caller&, std::string label, uint32_t x, uint32_t y, uint32_t w, uint32_t h) -> Answer {
+        auto path = copy_capture_region(app, label, x, y, w, h);
         if (!path) return err(path.error());
         return Json(*path);
       });

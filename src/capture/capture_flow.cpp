@@ -122,9 +122,10 @@ Status do_capture_core(App& app, bool force_select, const std::string& requested
     const MonitorInfo& m = (*monitors)[i];
     auto picture = capture_monitor_with_retry(app, m, i);
     if (!picture) return err(picture.error());
+    auto frozen = std::make_shared<const RgbaImage>(std::move(picture.value()));
     MonitorCapture record{path_to_text(cache / scratch_file_name(i)), m.x, m.y, m.width, m.height, m.scale,
-                          picture->width, picture->height, force_select, false, requested_mode};
-    entries.push_back({overlay_label(i), record, std::make_shared<const RgbaImage>(std::move(picture.value()))});
+                          frozen->width, frozen->height, force_select, false, requested_mode, frozen};
+    entries.push_back({overlay_label(i), record, frozen});
   }
   // The frozen pictures go on screen now; saving them for the pages follows.
   if (overlay_path)
@@ -197,6 +198,10 @@ void create_overlay_windows(App& app, const std::vector<OverlayEntry>& entries) 
 void close_overlays(App& app) {
   for (const auto& label : app.shell->labels())
     if (starts_with(label, "overlay-")) (void)app.shell->close(label);
+  // With no overlay left the pictures are only needed from their scratch files.
+  app.capture_store.update([](auto& records) {
+    for (auto& entry : records) entry.second.picture.reset();
+  });
 }
 
 void close_other_overlays(App& app, const std::string& keep) {

@@ -72,11 +72,12 @@ Status quick_path(App& app, const RgbaImage& crop) {
 Status overlay_path(App& app, const MonitorInfo& m, size_t index, RgbaImage picture) {
   const fs::path scratch = cache_dir(app) / scratch_file_name(index);
   if (auto st = write_scratch_png(scratch, picture); !st) return err(fmt::format("saqlash: {}", st.error()));
+  auto frozen = std::make_shared<const RgbaImage>(std::move(picture));
   MonitorCapture record{path_to_text(scratch), m.x, m.y, m.width, m.height, m.scale,
-                        picture.width,          picture.height, false, true, ""};
+                        frozen->width,          frozen->height, false, true, "", frozen};
   const std::string label = overlay_label(index);
   app.capture_store.set({{label, record}});
-  std::vector<OverlayEntry> entries{{label, record, std::make_shared<const RgbaImage>(std::move(picture))}};
+  std::vector<OverlayEntry> entries{{label, record, frozen}};
   auto posted = app.shell->post_to_main([&app, entries = std::move(entries)] { create_overlay_windows(app, entries); });
   if (!posted) return err(fmt::format("overlay main-thread: {}", posted.error()));
   return {};

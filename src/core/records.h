@@ -1,10 +1,13 @@
 #pragma once
 // Records exchanged between the core and the pages.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace vorlek {
+
+struct RgbaImage;
 
 struct MonitorCapture {
   std::string png_path;
@@ -16,6 +19,9 @@ struct MonitorCapture {
   bool auto_commit = false;
   /// The mode this capture was asked for; empty: the mode in the settings.
   std::string capture_mode;
+  /// The frozen picture itself while the capture's overlays are open, so a crop needs no
+  /// decoding; never sent to a page. Dropped when the overlays close (the scratch file stays).
+  std::shared_ptr<const RgbaImage> picture;
 };
 
 struct HotkeySlot {

@@ -21,7 +21,8 @@ TEST(CommandTable, EveryCommandOfTheProgramIsRegistered) {
         "get_hotkey_status", "show_main", "resize_main", "relaunch_app", "screen_capture_status",
         "request_screen_capture", "capture_now", "debug_trigger_new_region_capture",
         "debug_trigger_last_region_capture", "set_capture_mode", "get_overlay_state", "cancel_capture",
-        "close_overlay", "close_other_overlays", "dismiss_to_background", "finish_capture", "list_capture_windows",
+        "close_overlay", "close_other_overlays", "dismiss_to_background", "finish_capture", "copy_capture_region",
+        "list_capture_windows",
         "get_last_region", "set_last_region", "copy_png", "save_to_history", "run_retention", "open_editor_window",
         "get_editor_image", "list_history", "read_image", "delete_history_item", "upload_image", "ocr_region", "pin_image",
         "get_pin_image", "close_pin"})

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -173,7 +174,11 @@ struct FakeClipboard : Clipboard {
   std::vector<uint8_t> png;
   uint32_t width = 0, height = 0;
   int sets = 0;
+  std::string refuse;              // when not empty, set_png fails with this text
+  std::function<void()> on_set;    // runs as a picture is offered (to observe ordering)
   Status set_png(std::vector<uint8_t> bytes, uint32_t w, uint32_t h) override {
+    if (on_set) on_set();
+    if (!refuse.empty()) return err(refuse);
     png = std::move(bytes);
     width = w;
     height = h;

@@ -94,6 +94,16 @@ export class OverlayController {
   surface: HTMLElement | null = null;
 
   private full: FullCopy | null = null;
+  private geometrySettled: () => void = () => {};
+  /** Settles once the picture's size, the scale and the quick-copy setting are known. */
+  private readonly geometryKnown: Promise<void> = new Promise<void>((ok) => {
+    this.geometrySettled = ok;
+  });
+  private pictureSettled: { ok: () => void; fail: (err: unknown) => void } = { ok: () => {}, fail: () => {} };
+  /** Settles once the full-resolution copy is built (or the picture failed to load). */
+  private readonly pictureDecoded: Promise<void> = new Promise<void>((ok, fail) => {
+    this.pictureSettled = { ok, fail };
+  });
   private committing = false;
   private frame = 0;
   private disposed = false;
@@ -101,6 +111,7 @@ export class OverlayController {
 
   constructor(private readonly deps: OverlayDeps) {
     this.label = deps.label;
+    this.pictureDecoded.catch(() => {});
   }
 
   subscribe(fn: () => void): () => void {
@@ -144,6 +155,7 @@ export class OverlayController {
     const scale = scaleFactors(this.pictureSize, this.deps.viewport());
     this.scaleX = scale.x;
     this.scaleY = scale.y;
+    this.geometrySettled();
 
     const forceSelect = state.force_select === true;
     const autoCommit = state.auto_commit === true;
@@ -176,7 +188,10 @@ export class OverlayController {
 
     loading.decoded.then(
       (image) => this.pictureLoaded(image, autoCommit, forceSelect),
-      (err) => console.error('rasm yuklanmadi:', err),
+      (err) => {
+        console.error('rasm yuklanmadi:', err);
+        this.pictureSettled.fail(err);
+      },
     );
 
     this.deps.focusWindow().catch(() => {});
@@ -198,6 +213,7 @@ export class OverlayController {
     if (this.disposed) return;
     this.full = buildFullCopy(image, this.pictureSize.width, this.pictureSize.height);
     this.ready = true;
+    this.pictureSettled.ok();
     this.changed();
     if (autoCommit) {
       if (this.proposal) void this.commit(true);
@@ -302,12 +318,34 @@ export class OverlayController {
     this.fire('close_overlay', { label: this.label });
   };
 
-  /** Crops the selection and sends it on: quick copy, or the editor (optionally copying first). */
+  /**
+   * Crops the selection and sends it on: quick copy, or the editor (optionally copying first).
+   * A quick copy is cut out by the core from its own copy of the picture, so it needs neither the
+   * decoded picture here nor a PNG rendered by the page; a commit that needs the picture before it
+   * has decoded waits for it.
+   */
   async commit(autoCopy = false): Promise<void> {
-    if (this.committing || !this.full) return;
+    if (this.committing) return;
+    const quickPossible = () => this.quickCopy && this.pictureSize.width > 0 && this.pictureSize.height > 0;
+    const quick = quickPossible();
+    if (!this.full && !quick) {
+      // Released while starting up: a quick copy needs only the geometry and the setting, any
+      // other commit the decoded picture.
+      this.committing = true;
+      try {
+        await this.geometryKnown;
+        if (!quickPossible()) await this.pictureDecoded;
+      } catch {
+        return;
+      } finally {
+        this.committing = false;
+      }
+      if (this.disposed || this.mode !== 'select') return;
+      if (!this.full && !quickPossible()) return;
+      return this.commit(autoCopy);
+    }
     const rect = this.selection;
     const crop = pictureRect(rect, this.scaleX, this.scaleY);
-    const canvas = cropCanvas(this.full, crop);
     this.fire('set_last_region', {
       region: {
         label: this.label,
@@ -322,24 +360,31 @@ export class OverlayController {
 
     this.committing = true;
     try {
-      const dataUrl = await pngDataUrl(canvas);
-      const pngB64 = base64Of(dataUrl);
-      if (this.quickCopy) {
+      if (quick) {
         try {
-          await this.deps.invoke('copy_png', { pngB64 });
-          await this.deps.invoke('save_to_history', { pngB64 });
+          await this.deps.invoke('copy_capture_region', {
+            label: this.label,
+            x: crop.left,
+            y: crop.top,
+            width: crop.width,
+            height: crop.height,
+          });
         } catch (err) {
           console.error('tez-nusxa xato:', err);
-          this.openEditor(rect, crop.width, dataUrl);
+          if (!this.full) await this.pictureDecoded;
+          if (!this.full) return;
+          this.openEditor(rect, crop.width, await pngDataUrl(cropCanvas(this.full, crop)));
           return;
         }
         // The page stays as it is until the core closes the window.
         this.fire('dismiss_to_background');
         return;
       }
+      const full = this.full!;
+      const dataUrl = await pngDataUrl(cropCanvas(full, crop));
       if (autoCopy) {
         try {
-          await this.deps.invoke('copy_png', { pngB64 });
+          await this.deps.invoke('copy_png', { pngB64: base64Of(dataUrl) });
         } catch (err) {
           console.error('oxirgi-region avto-nusxa xato:', err);
         }

@@ -1,5 +1,7 @@
 #include "platform/linux/gtk_shell.h"
 
+#include <malloc.h>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -10,18 +12,23 @@
 namespace vorlek::linux_platform {
 
 GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(application) {
+  // WebKit's system-memory monitor in this process reads /proc/meminfo every second, forever:
+  // an idle program would never be idle. The web processes still check their own size (below).
+  // Set before the first web process starts, while no other thread reads the environment.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   // One web context for every window: one storage folder (localStorage is shared and survives
   // restarts) and one registration of the app scheme.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", web_data_dir().c_str(), "base-cache-directory", web_cache_dir().c_str(), nullptr);
-  // A capture's pages (a full-resolution picture and its copies) make the web process grow by
-  // hundreds of megabytes; past a modest limit WebKit frees its caches and collects garbage, so
-  // the idle program shrinks back towards its size before the capture.
+  // Past a modest limit WebKit frees its caches and collects garbage, so a page that grew (the
+  // history page, say) shrinks back. Each check reads the web process's whole /proc smaps, which
+  // costs real CPU: checked rarely, an idle program stays idle. A capture's overlay page, the one
+  // that grows by hundreds of megabytes, does not rely on this: its process ends with the capture.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, 160);
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);  // before the lower one
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 2.0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 60.0);
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                              "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
@@ -70,6 +77,7 @@ GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(a
 }
 
 GtkShell::~GtkShell() {
+  if (overlay_process_timer_) g_source_remove(overlay_process_timer_);
   close_all();
   if (context_) g_object_unref(context_);
 }
@@ -170,10 +178,29 @@ Status GtkShell::close(const std::string& label) {
     hide_on_close_.erase(label);
     if (window->is_overlay()) {
       window->park();  // resident: the next capture shows it without building a web view
+      window->retire_process();
       parked_overlays_[label] = std::move(window);
+      schedule_overlay_processes();
     }
     return {};
   });
+}
+
+void GtkShell::schedule_overlay_processes() {
+  // Not at once: the quick-copy answer, the closing windows and the next key press come first;
+  // a capture that starts before this runs simply loads its page into a new process itself.
+  if (overlay_process_timer_) g_source_remove(overlay_process_timer_);
+  overlay_process_timer_ = g_timeout_add(
+      1500,
+      +[](gpointer self) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(self);
+        shell->overlay_process_timer_ = 0;
+        for (auto& [label, w] : shell->parked_overlays_) w->prepare_process();
+        // The capture's pictures were freed on other threads' heaps; hand those pages back.
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 Result<bool> GtkShell::is_visible(const std::string& label) {

@@ -81,6 +81,8 @@ class GtkShell : public WindowShell, public EventSink {
   WebKitWebView* related_view_for(const std::string& label);  // UI thread only
   Status with_window(const std::string& label, const std::function<void(WebWindow&)>& op);
   static std::string event_script(const std::string& event, const std::string& payload_json);
+  /// After a capture: fresh web processes for the parked overlays, once the program is idle.
+  void schedule_overlay_processes();
 
   GtkApplication* application_;
   WebKitWebContext* context_ = nullptr;
@@ -93,6 +95,7 @@ class GtkShell : public WindowShell, public EventSink {
   // Overlays whose frozen picture the user dismissed with Escape before their window was made:
   // making it for that capture then fails. UI thread only.
   std::set<std::string> dismissed_presentations_;
+  guint overlay_process_timer_ = 0;  // UI thread only
   std::atomic<bool> quitting_{false};
   std::atomic<int> exit_status_{0};
   std::atomic<bool> restart_requested_{false};

@@ -315,7 +315,20 @@ void WebWindow::park() {
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
+void WebWindow::retire_process() {
+  if (!view_) return;
+  webkit_web_view_terminate_web_process(view_);
+  retired_ = true;
+}
+
+void WebWindow::prepare_process() {
+  if (!view_ || !retired_ || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  retired_ = false;
+  webkit_web_view_load_uri(view_, "about:blank");  // a load in a view without a process starts one
+}
+
 void WebWindow::present(const WindowSpec& props) {
+  retired_ = false;
   native_dim_ = true;
   page_listening_ = false;
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
@@ -327,6 +340,7 @@ void WebWindow::present(const WindowSpec& props) {
 }
 
 void WebWindow::reuse(const WindowSpec& props, const std::string& start_url) {
+  retired_ = false;
   const bool presented = gtk_widget_get_visible(GTK_WIDGET(window_)) && props.backdrop.get() == backdrop_source_;
   if (!presented) {
     WindowSpec hidden = props;

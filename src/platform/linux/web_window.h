@@ -58,6 +58,13 @@ class WebWindow {
   void begin_move_drag(double x, double y);
   /// Overlays stay resident between captures: parked = hidden, picture dropped, page blank.
   void park();
+  /// Ends the parked page's web process: everything a capture's page held (the picture, its
+  /// decoded copies, canvases, script heap) goes back at once instead of lingering in a process
+  /// that only slowly trims itself.
+  void retire_process();
+  /// Starts a fresh, empty web process for a retired view, so the next capture does not wait
+  /// for one. Does nothing for a view in use or one that was not retired.
+  void prepare_process();
   /// Shows a parked overlay's frozen picture (with the dim) before its page is loaded.
   void present(const WindowSpec& props);
   /// Takes a parked overlay into a new capture: geometry, picture, a fresh page.
@@ -89,6 +96,7 @@ class WebWindow {
   int grab_attempts_ = 0;
   bool native_dim_ = true;
   bool page_listening_ = false;
+  bool retired_ = false;  // the web process was ended and no page has asked for a new one yet
 };
 
 }  // namespace vorlek::linux_platform

@@ -49,6 +49,7 @@ export async function openOverlay(browser: Browser, o: OverlayOptions = {}): Pro
     set_last_region: { value: null },
     copy_png: { value: null },
     save_to_history: { value: 'vorlek-1.png' },
+    copy_capture_region: { value: 'vorlek-1.png' },
     dismiss_to_background: { value: null },
     close_other_overlays: { value: null },
     close_overlay: { value: null },

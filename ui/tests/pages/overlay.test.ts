@@ -313,34 +313,51 @@ describe('window picking', () => {
 });
 
 describe('quick copy', () => {
-  test('copies the exact crop, saves it to history, then dismisses; no editor', async () => {
-    const p = await open({ settings: { quick_copy: true } });
+  test.each([
+    [1, { label: LABEL, x: 100, y: 50, width: 160, height: 120 }],
+    [2, { label: LABEL, x: 200, y: 100, width: 320, height: 240 }],
+  ])('at scale %d the core cuts the crop in picture pixels, then the page dismisses; no editor', async (scale, rect) => {
+    const p = await open({ scale, settings: { quick_copy: true } });
     await drag(p, [100, 50], [260, 170]);
-    const sent = ['set_last_region', 'copy_png', 'save_to_history', 'dismiss_to_background'];
+    const sent = ['set_last_region', 'copy_capture_region', 'dismiss_to_background'];
     await expect.poll(async () => (await callNames(p)).filter((n) => sent.includes(n))).toEqual(sent);
-    const [copied] = await callsOf(p, 'copy_png');
-    const [saved] = await callsOf(p, 'save_to_history');
-    expect(saved.pngB64).toBe(copied.pngB64);
-    expect(await comparePng(p, copied.pngB64 as string, 100, 50)).toEqual({ width: 160, height: 120, mismatches: 0 });
+    expect(await callsOf(p, 'copy_capture_region')).toEqual([rect]);
+    const names = await callNames(p);
+    expect(names).not.toContain('copy_png');
+    expect(names).not.toContain('save_to_history');
+    expect(names).not.toContain('close_other_overlays');
     expect(await p.locator('.vk-editor').count()).toBe(0);
-    expect(await callNames(p)).not.toContain('close_other_overlays');
   });
 
-  test.each([
-    ['copy_png', ['copy_png']],
-    ['save_to_history', ['copy_png', 'save_to_history']],
-  ])('when %s fails the editor opens on the crop', async (failing, expectedSent) => {
+  test('a drag released before the picture has decoded is still copied', async () => {
+    const p = (page = await openOverlay(browser(), {
+      settings: { quick_copy: true },
+      // A picture that cannot load: the core's own copy of it is all a quick copy needs.
+      state: { img_data_url: 'vorlek://app/never-there.png' },
+    }));
+    await p.locator('.ov-surface[data-listening="true"]').waitFor();
+    expect(await p.locator('.ov-surface[data-ready="true"]').count()).toBe(0);
+    await drag(p, [100, 50], [260, 170]);
+    await expect.poll(() => callsOf(p, 'copy_capture_region')).toEqual([
+      { label: LABEL, x: 100, y: 50, width: 160, height: 120 },
+    ]);
+    await expect.poll(() => callNames(p)).toContain('dismiss_to_background');
+  });
+
+  test('when the core cannot copy the editor opens on the crop', async () => {
     const p = await open({
       settings: { quick_copy: true },
-      handlers: { [failing]: { error: 'clipboard: band' } },
+      handlers: { copy_capture_region: { error: 'clipboard: band' } },
       initScript: RECORD_ERRORS,
     });
     await drag(p, [100, 50], [260, 170]);
     expect(await editorBox(p)).toEqual({ x: 100, y: 50, width: 160, height: 120 });
     const names = await callNames(p);
-    expect(names.filter((n) => n === 'copy_png' || n === 'save_to_history')).toEqual(expectedSent);
     expect(names).not.toContain('dismiss_to_background');
     expect(await consoleErrors(p)).toContain('tez-nusxa xato: clipboard: band');
+    // The editor still shows the exact crop: its own Copy sends it.
+    const png = await copyFromEditor(p);
+    expect(await comparePng(p, png, 100, 50)).toEqual({ width: 160, height: 120, mismatches: 0 });
   });
 });
 
