@@ -51,6 +51,7 @@ endforeach()
 install(FILES ${ICON_DIR}/vorlek.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME uz.vorlek.Vorlek.svg)
 add_custom_target(install_data ALL DEPENDS ${ICON_OUTPUTS} ${GENERATED_DIR}/vorlek.1.gz ${GENERATED_DIR}/changelog.gz)
+add_dependencies(install_data ocr_models)  # the models are installed too
 
 # --- packages: `make package` builds a .deb and a .tar.gz of the same tree --------------------
 set(CPACK_PACKAGE_NAME vorlek)
