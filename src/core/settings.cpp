@@ -6,6 +6,7 @@
 #include "outputs/history_retention.h"
 #include "util/files.h"
 #include "util/json_read.h"
+#include "util/text.h"
 
 namespace vorlek {
 
@@ -132,20 +133,12 @@ void apply_autostart(const App& app, bool enabled) {
   (void)(enabled ? app.autostart->enable() : app.autostart->disable());
 }
 
-namespace {
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n\v\f");
-  if (b == std::string::npos) return "";
-  const auto e = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(b, e - b + 1);
-}
-}  // namespace
 
 Status set_settings(App& app, Settings r, TokenWrite token) {
   // Only hotkeys and theme are compared: the stored token is not needed.
   const Settings stored = load_settings(app, TokenLookup::Skip);
   if (token == TokenWrite::KeepStored) r.server_token = stored.server_token;
-  if (!trim(r.hotkey).empty() && r.hotkey == r.hotkey_last_region)
+  if (!trim_white_space(r.hotkey).empty() && r.hotkey == r.hotkey_last_region)
     return err("Ikkala hotkey bir xil bo'lishi mumkin emas ('Yangi region' va 'Oxirgi region')");
 
   const bool new_region_changed = r.hotkey != stored.hotkey;

@@ -9,23 +9,11 @@
 #include "platform/ocr_engine.h"
 #include "util/base64.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace vorlek {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* kWhiteSpace = " \t\n\r\f\v";
-
-std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(kWhiteSpace);
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 fs::path ocr_model_path(const App& app, const std::string& file_name) {
   if (app.paths.resource_dir) {
@@ -75,7 +63,7 @@ Result<std::string> recognise_picture_text(App& app, const std::vector<uint8_t>&
   if (!input) return err(fmt::format("ocr prepare: {}", input.error()));
   auto text = (*engine)->get_text(**input);
   if (!text) return err(fmt::format("ocr get_text: {}", text.error()));
-  return trim(*text);
+  return trim_white_space(*text);
 }
 
 Result<std::string> ocr_region(App& app, const std::string& png_b64) {

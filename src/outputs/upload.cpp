@@ -10,22 +10,15 @@
 #include "util/files.h"
 #include "util/http_reason.h"
 #include "util/picture_limits.h"
+#include "util/text.h"
 
 namespace vorlek {
 
 namespace {
 
-constexpr const char* kWhiteSpace = " \t\n\r\f\v";
-
-std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(kWhiteSpace);
-  return text.substr(first, last - first + 1);
-}
 
 std::string trim_base_url(const std::string& url) {
-  std::string base = trim(url);
+  std::string base = trim_white_space(url);
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }
@@ -80,7 +73,7 @@ Result<UploadResult> upload_image(App& app, const std::string& png_b64) {
   if (base.empty()) return err("Server URL sozlanmagan (Sozlamalar → Cloud-link)");
   if (!upload_address_keeps_token_private(base)) return err(kUploadNeedsHttps);
   fill_server_token(app, settings);
-  const std::string token = trim(settings.server_token);
+  const std::string token = trim_white_space(settings.server_token);
   if (token.empty()) return err("Server token sozlanmagan (Sozlamalar → Cloud-link)");
   auto png = decode_picture_payload(png_b64);
   if (!png) return err(png.error());
