@@ -16,7 +16,6 @@ namespace vorlek {
 
 namespace {
 
-
 std::string trim_base_url(const std::string& url) {
   std::string base = trim_white_space(url);
   while (!base.empty() && base.back() == '/') base.pop_back();
