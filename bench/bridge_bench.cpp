@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_table.h"
-#include "platform/linux/bridge_host.h"
-#include "platform/linux/gtk_shell.h"
-#include "platform/linux/main_thread.h"
+#include "platform/linux/shell/bridge_host.h"
+#include "platform/linux/shell/gtk_shell.h"
+#include "platform/linux/shell/main_thread.h"
 
 using namespace vorlek;
 using namespace vorlek::linux_platform;

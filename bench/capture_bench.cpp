@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/linux/shm_segment.h"
-#include "platform/linux/x11_screen_service.h"
-#include "platform/linux/xcb_connection.h"
+#include "platform/linux/x11/shm_segment.h"
+#include "platform/linux/x11/x11_screen_service.h"
+#include "platform/linux/x11/xcb_connection.h"
 #include "util/pixel_convert.h"
 
 using namespace vorlek;

@@ -26,8 +26,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/gtk_shell.h"
-#include "platform/linux/main_thread.h"
+#include "platform/linux/shell/gtk_shell.h"
+#include "platform/linux/shell/main_thread.h"
 
 // Last: Xlib's macros (Status, None, ...) would break the headers above.
 #include <gdk/gdkx.h>

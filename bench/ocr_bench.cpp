@@ -17,9 +17,9 @@
 
 #include "core/app.h"
 #include "outputs/ocr.h"
-#include "platform/linux/opencv_ocr_engine.h"
-#include "platform/linux/pixbuf_decoder.h"
-#include "platform/linux/text_pipeline.h"
+#include "platform/linux/ocr/opencv_ocr_engine.h"
+#include "platform/linux/shell/pixbuf_decoder.h"
+#include "platform/linux/ocr/text_pipeline.h"
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/png_codec.h"

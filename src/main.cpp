@@ -1,3 +1,3 @@
-#include "platform/linux/linux_app.h"
+#include "platform/linux/shell/linux_app.h"
 
 int main(int argc, char** argv) { return vorlek::run(argc, argv); }

@@ -1,4 +1,4 @@
-#include "platform/linux/bridge_host.h"
+#include "platform/linux/shell/bridge_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "util/picture_limits.h"
 
-#include "platform/linux/main_thread.h"
+#include "platform/linux/shell/main_thread.h"
 
 namespace vorlek::linux_platform {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/curl_http_client.h"
+#include "platform/linux/network/curl_http_client.h"
 #include "x11/loopback_http_server.h"
 
 using namespace vorlek;

@@ -1,4 +1,4 @@
-#include "platform/linux/x11_hotkey_service.h"
+#include "platform/linux/x11/x11_hotkey_service.h"
 
 #include <X11/keysym.h>
 #include <glib.h>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/key_symbols.h"
-#include "platform/linux/main_loop_hotkeys.h"
+#include "platform/linux/x11/key_symbols.h"
+#include "platform/linux/shell/main_loop_hotkeys.h"
 #include "x11_test_support.h"
 
 namespace vorlek {

@@ -1,6 +1,6 @@
 // The Linux tray against a stand-in StatusNotifier host (tray_host.py) on a private session bus,
 // and its XEmbed fallback inside trayer.
-#include "platform/linux/linux_tray.h"
+#include "platform/linux/shell/linux_tray.h"
 
 #include <gtest/gtest.h>
 

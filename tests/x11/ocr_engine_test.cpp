@@ -5,9 +5,9 @@
 
 #include "outputs/ocr.h"
 #include "platform/clipboard.h"
-#include "platform/linux/opencv_ocr_engine.h"
-#include "platform/linux/pixbuf_decoder.h"
-#include "platform/linux/reading_order.h"
+#include "platform/linux/ocr/opencv_ocr_engine.h"
+#include "platform/linux/shell/pixbuf_decoder.h"
+#include "platform/linux/ocr/reading_order.h"
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/png_codec.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/linux/pixbuf_decoder.h"
+#include "platform/linux/shell/pixbuf_decoder.h"
 
 namespace {
 

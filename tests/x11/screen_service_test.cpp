@@ -1,4 +1,4 @@
-#include "platform/linux/x11_screen_service.h"
+#include "platform/linux/x11/x11_screen_service.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

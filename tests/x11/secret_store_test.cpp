@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/settings.h"
-#include "platform/linux/secret_store.h"
+#include "platform/linux/freedesktop/secret_store.h"
 #include "util/files.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "platform/linux/curl_downloader.h"
-#include "platform/linux/self_update.h"
+#include "platform/linux/network/curl_downloader.h"
+#include "platform/linux/network/self_update.h"
 #include "x11/loopback_http_server.h"
 
 using namespace vorlek;

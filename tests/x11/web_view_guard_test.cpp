@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "loopback_http_server.h"
-#include "platform/linux/gtk_shell.h"
-#include "platform/linux/view_guard.h"
+#include "platform/linux/shell/gtk_shell.h"
+#include "platform/linux/shell/view_guard.h"
 
 namespace vorlek::linux_platform {
 namespace {

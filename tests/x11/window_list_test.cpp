@@ -1,4 +1,4 @@
-#include "platform/linux/x11_window_list.h"
+#include "platform/linux/x11/x11_window_list.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/xcb_property.h"
+#include "platform/linux/x11/xcb_property.h"
 #include "x11_test_support.h"
 
 namespace vorlek {

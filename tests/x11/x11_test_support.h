@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/xcb_connection.h"
+#include "platform/linux/x11/xcb_connection.h"
 
 namespace vorlek::testing {
 

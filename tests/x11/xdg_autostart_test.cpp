@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/linux/xdg_autostart.h"
+#include "platform/linux/freedesktop/xdg_autostart.h"
 #include "util/files.h"
 
 TEST(XdgAutostart, EnableWritesAnEntryForThisExecutableDisableRemovesIt) {

@@ -5,7 +5,7 @@
 
 #include <gdk/gdk.h>
 
-#include "platform/linux/main_thread.h"
+#include "platform/linux/shell/main_thread.h"
 #include "platform/linux/wayland/gdk_monitors.h"
 #include "platform/linux/wayland/monitor_cut.h"
 #include "util/png_codec.h"

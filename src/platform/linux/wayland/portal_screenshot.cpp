@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/linux/gobject_ptr.h"
+#include "platform/linux/shell/gobject_ptr.h"
 
 namespace vorlek::wayland {
 
