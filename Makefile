@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps ui build package unit-test page-test e2e-test bench clean
+.PHONY: run test deps ui build package unit-test page-test e2e-test bench soak clean
 
 run: build
 	@bash scripts/run.sh $(BUILD)/vorlek
@@ -29,3 +29,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan ui/dist
+
+# 200 captures in a row with quick copy; prints memory, descriptors, threads and any loss.
+soak: build
+	@bash bench/run-all.sh $(BUILD) soak

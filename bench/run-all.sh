@@ -3,10 +3,12 @@
 # processes. Prints figures (asserts nothing) and keeps them under bench/out: the whole printout
 # in run-all.txt, per benchmark <name>.txt and <name>.json where it writes them, diagnostics in
 # <name>.log.
-# Usage, from the repository root after a build: bash bench/run-all.sh [build-dir]
+# Usage, from the repository root after a build: bash bench/run-all.sh [build-dir [name ...]]
+# With names, only those run; the soak (200 captures, ~15 min) runs only when named.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+only=("${@:2}")
 out=bench/out
 
 if [ -z "${VORLEK_BENCH_SESSION:-}" ]; then
@@ -15,14 +17,17 @@ if [ -z "${VORLEK_BENCH_SESSION:-}" ]; then
   # folder under HOME another session's bus would replace it.
   runtime="$(mktemp -d)"
   # Services the bus starts write to the bus's output: keep that away from the figures (fd 3).
-  VORLEK_BENCH_SESSION=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash "$0" "$build" 3>&1 >"$out/session.log" 2>&1
+  VORLEK_BENCH_SESSION=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash "$0" "$@" 3>&1 >"$out/session.log" 2>&1
   status=$?
   rm -rf "$runtime"
   exit $status
 fi
 
-: >"$out/run-all.txt"
-say() { printf '%s\n' "$*" | tee -a "$out/run-all.txt" >&3; }
+# A run of named benchmarks keeps its printout apart, so the whole run's stays.
+printout="$out/run-all.txt"
+[ ${#only[@]} -gt 0 ] && printout="$out/run-$(IFS=-; echo "${only[*]}").txt"
+: >"$printout"
+say() { printf '%s\n' "$*" | tee -a "$printout" >&3; }
 
 if [ ! -x "$build/vorlek" ]; then
   say "no program at $build/vorlek: build first (make build)"
@@ -40,10 +45,12 @@ XDG_DATA_HOME="$keyring_home" bash -c 'echo -n bench | gnome-keyring-daemon --un
 run() {
   local name=$1 limit=$2
   shift 2
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $name "* ]]; then return; fi
+  if [ ${#only[@]} -eq 0 ] && [ "$name" = soak ]; then return; fi
   say ""
   say "---- $name   ($(date '+%H:%M:%S'), load average $(cut -d' ' -f1-3 /proc/loadavg))"
   local begin=$SECONDS
-  timeout --foreground -k 20 "$limit" "$@" 2>"$out/$name.log" | tee -a "$out/run-all.txt" >&3
+  timeout --foreground -k 20 "$limit" "$@" 2>"$out/$name.log" | tee -a "$printout" >&3
   local status=${PIPESTATUS[0]}
   [ $status -eq 124 ] && say "$name: stopped at its ${limit} s limit"
   [ $status -ne 0 ] && [ $status -ne 124 ] && say "$name: failed with status $status (see $out/$name.log)"
@@ -69,7 +76,8 @@ fi
 run editor-webkit 180 /usr/bin/python3 bench/editor_webkit.py "$build"
 run editor-copy-latency 180 /usr/bin/python3 bench/editor_copy_latency.py
 run ocr-accuracy 900 bash -c "cmake --build '$build' --target ocr_bench >/dev/null && /usr/bin/python3 bench/ocr_accuracy.py '$build/vorlek' '$build/ocr_bench'"
+run soak 2400 /usr/bin/python3 bench/soak.py
 
 say ""
-say "All benchmarks took $((SECONDS - start)) s. Figures: $out/run-all.txt, $out/*.json"
+say "All benchmarks took $((SECONDS - start)) s. Figures: $printout, $out/*.json"
 rm -rf "$keyring_home"
