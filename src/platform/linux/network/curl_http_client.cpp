@@ -4,20 +4,18 @@
 
 #include <curl/curl.h>
 
+#include "platform/linux/network/curl_handles.h"
+
 namespace vorlek::linux_platform {
 
 namespace {
 
-struct EasyDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
 struct MimeDeleter {
   void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MimeHandle = std::unique_ptr<curl_mime, MimeDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -26,23 +24,6 @@ bool has_control_characters(const std::string& text) {
     if (c < 0x20 || c == 0x7f) return true;
   return false;
 }
-
-struct BodySink {
-  std::vector<uint8_t> bytes;
-  size_t limit = 0;
-  bool too_large = false;
-
-  static size_t write(char* data, size_t size, size_t count, void* self) {
-    auto* sink = static_cast<BodySink*>(self);
-    const size_t n = size * count;
-    if (sink->bytes.size() + n > sink->limit) {
-      sink->too_large = true;
-      return 0;  // makes libcurl stop with a write error
-    }
-    sink->bytes.insert(sink->bytes.end(), data, data + n);
-    return n;
-  }
-};
 
 /// Adds a header line, keeping the list's owner in `list`.
 bool append_header(HeaderList& list, const std::string& line) {
@@ -55,7 +36,7 @@ bool append_header(HeaderList& list, const std::string& line) {
 
 class CurlHttpClient : public HttpClient {
  public:
-  CurlHttpClient(EasyHandle easy, std::chrono::milliseconds timeout, size_t max_body)
+  CurlHttpClient(CurlEasyHandle easy, std::chrono::milliseconds timeout, size_t max_body)
       : easy_(std::move(easy)), timeout_(timeout), max_body_(max_body) {}
 
   Result<HttpResponse> post_file(const std::string& url, const std::string& bearer_token,
@@ -80,21 +61,18 @@ class CurlHttpClient : public HttpClient {
     if (!append_header(headers, "Authorization: Bearer " + bearer_token) || !append_header(headers, "Expect:"))
       return err("xotira yetmadi");
 
-    BodySink sink;
+    BoundedBody sink;
     sink.limit = max_body_;
     char message[CURL_ERROR_SIZE] = {0};
     // The safety settings must hold, or nothing is sent.
-    if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK)
+    if (!restrict_to_verified_http(h))
       return err("libcurl xavfsizlik sozlamasini qabul qilmadi");
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // the request runs on a worker thread
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
     curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &BodySink::write);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &BoundedBody::write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
 
@@ -116,7 +94,7 @@ class CurlHttpClient : public HttpClient {
   }
 
  private:
-  EasyHandle easy_;
+  CurlEasyHandle easy_;
   std::chrono::milliseconds timeout_;
   size_t max_body_;
 };
@@ -132,7 +110,7 @@ CurlHttpService::~CurlHttpService() {
 
 Result<std::unique_ptr<HttpClient>> CurlHttpService::make_client(std::chrono::milliseconds timeout) {
   if (!initialised_) return err("libcurl ishga tushmadi");
-  EasyHandle easy(curl_easy_init());
+  CurlEasyHandle easy(curl_easy_init());
   if (!easy) return err("libcurl ulanish ochmadi");
   return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(std::move(easy), timeout, max_body_));
 }
