@@ -1,5 +1,6 @@
 #include "platform/linux/shell/linux_app.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -180,6 +181,12 @@ int run(int argc, char** argv) {
     std::fputs((request.action == LaunchAction::Version ? version_text() : help_text()).c_str(), stdout);
     return 0;
   }
+
+  // Pictures are megabytes each and are allocated on several threads. With a fixed threshold
+  // every such buffer is a mapping of its own that goes back to the system when freed; glibc's
+  // default raises the threshold after the first free, and later pictures then stay in the
+  // threads' heaps long after the capture ended.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
   GtkApplication* application = gtk_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
   GError* error = nullptr;
