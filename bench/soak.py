@@ -26,7 +26,6 @@ from screen_probe import ScreenProbe
 SIZE = "1920x1080"
 GROWTH_LIMIT_MB = 10
 CLIPBOARD_TIMEOUT = 15
-SETTLE = 0.8  # overlay shown -> drag, as in the quick-copy benchmark: the page takes over the pointer
 
 
 class Background:
@@ -85,15 +84,21 @@ def process_counts(pid):
     return fds, threads, len(descendants(pid))
 
 
-def clipboard_png(desktop, probe, min_width):
+def clipboard_png(desktop, probe, min_width, seen=None):
+    """The clipboard's PNG once one at least min_width wide is there (None after the time limit;
+    `seen` then says what was read last)."""
     end = time.monotonic() + CLIPBOARD_TIMEOUT
+    seen = {} if seen is None else seen
     while time.monotonic() < end:
+        seen["owner"] = probe.clipboard_owner()
         if probe.clipboard_owner() != 0:
             try:
                 data = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
                                       env=desktop.env, capture_output=True, timeout=10).stdout
             except subprocess.TimeoutExpired:
                 data = b""
+            seen["read"] = f"{len(data)} bytes" + (f", {int.from_bytes(data[16:20], 'big')} wide"
+                                                    if data[:8] == b"\x89PNG\r\n\x1a\n" else "")
             if data[:8] == b"\x89PNG\r\n\x1a\n" and int.from_bytes(data[16:20], "big") >= min_width:
                 return data
         time.sleep(0.01)
@@ -149,11 +154,13 @@ def soak(args, report):
             except AssertionError:
                 lost.append((i, "no overlay"))
                 continue
-            time.sleep(SETTLE)
+            time.sleep(args.drag_after)
             drag_until_release(desktop, x, y, x + w, y + h)
-            png = clipboard_png(desktop, probe, w - 2)
+            seen = {}
+            png = clipboard_png(desktop, probe, w - 2, seen)
             if png is None:
-                lost.append((i, f"no PNG on the clipboard (log line {len(app.log_text().splitlines())})"))
+                lost.append((i, f"no PNG on the clipboard (last seen: {seen}; log line "
+                                f"{len(app.log_text().splitlines())})"))
                 desktop.key("Escape")
             elif not same_crop(reference, width, box, png):
                 wrong_clipboard.append(i)
@@ -211,6 +218,8 @@ def main():
     parser.add_argument("--captures", type=int, default=200)
     parser.add_argument("--every", type=int, default=20)
     parser.add_argument("--settle", type=float, default=5.0, help="seconds idle before each reading")
+    # As in the quick-copy benchmark: the page takes over the pointer after its start-up.
+    parser.add_argument("--drag-after", type=float, default=0.8, help="seconds from the overlay shown to the drag")
     args = parser.parse_args()
     report = Report("soak")
     report.line("== Soak: captures through the hotkey, quick copy, pixel-exact checks")

@@ -228,6 +228,21 @@ def home():
     shutil.rmtree(path, ignore_errors=True)
 
 
+def web_processes(pid):
+    """The program's web processes (inside the sandbox they are grandchildren, under bwrap)."""
+    table = {}
+    for line in subprocess.run(["ps", "-eo", "pid=,ppid=,comm="], capture_output=True, text=True).stdout.splitlines():
+        child, parent, name = line.split(None, 2)
+        table[int(child)] = (int(parent), name.strip())
+
+    def descends(p):
+        while p in table and p != pid:
+            p = table[p][0]
+        return p == pid
+
+    return sorted(p for p, (_, name) in table.items() if name.startswith("WebKitWebProces") and descends(p))
+
+
 # What GTK and GLib print when the program misuses them; no test may leave one in the log.
 CRITICAL_MARKERS = ("-CRITICAL **", "GLib-GObject-WARNING", "Gtk-WARNING **: ", "GLib-WARNING **")
 

@@ -1,10 +1,12 @@
 """Captures in the real program: the new-region hotkey, overlays, quick copy to the clipboard
 and the history, cancel, and the last-region quick path."""
+import os
+import signal
 import time
 
 import pytest
 
-from conftest import png_size, same_pixels, wait_until
+from conftest import png_size, same_pixels, wait_until, web_processes
 
 
 def start_with(vorlek, extra_env=None, **settings):
@@ -61,6 +63,36 @@ def test_quick_copy_puts_the_exact_crop_on_the_clipboard_and_in_the_history(vorl
     assert saved[0].read_bytes() == cached.read_bytes()
     assert same_pixels(vorlek.desktop, cached, expected)
     assert not vorlek.overlays()
+
+
+def test_a_drag_made_before_the_overlay_page_runs_is_copied(vorlek, scene, home):
+    """The frozen picture is on screen before the overlay's page has loaded (its web process may
+    still be starting). A drag made then is held by the window and copied once the page runs."""
+    start_with(vorlek, capture_mode="region", quick_copy=True)
+    before = set(web_processes(vorlek.proc.pid))
+    vorlek.desktop.key("super+shift+2")
+    wait_overlay(vorlek)
+    vorlek.desktop.key("Escape")
+    wait_until(lambda: not vorlek.overlays(), what="overlay closed")
+    # The overlay's page runs in a process of its own: hold it still, as a slow start would.
+    time.sleep(2.5)  # a parked overlay gets a fresh process shortly after its capture
+    overlay_process = wait_until(lambda: sorted(set(web_processes(vorlek.proc.pid)) - before), timeout=10,
+                                 what="the overlay's web process")[-1]
+    os.kill(overlay_process, signal.SIGSTOP)
+    try:
+        vorlek.desktop.key("super+shift+2")
+        wait_overlay(vorlek)
+        vorlek.desktop.drag(350, 250, 650, 450)
+        time.sleep(0.5)
+    finally:
+        os.kill(overlay_process, signal.SIGCONT)
+    clip = home / "clip.png"
+    clip.write_bytes(wait_until(lambda: vorlek.desktop.clipboard_png(), timeout=15, what="clipboard PNG"))
+    assert png_size(clip.read_bytes()) == (300, 200)
+    expected = home / "expected.png"
+    vorlek.desktop.run("convert", str(scene), "-crop", "300x200+350+250", "+repage", str(expected), check=True)
+    assert same_pixels(vorlek.desktop, clip, expected)
+    wait_until(lambda: not vorlek.overlays(), timeout=15, what="overlays dismissed after the copy")
 
 
 def test_last_region_without_a_record_falls_back_to_a_selection(vorlek, scene):

@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import wait_until
+from conftest import wait_until, web_processes
 from page_reader import PageReader, named
 
 HERE = Path(__file__).resolve().parent
@@ -106,21 +106,6 @@ def test_drops_never_take_a_window_away_and_a_picture_opens_in_the_editor(vorlek
     reader = PageReader(vorlek.proc.pid)
     reader.wait_for("Vorlek — Muharrir", named("push button", "Pin"), what="editor page still ours")
     assert server.paths == []
-
-
-def web_processes(pid):
-    """The program's web processes (inside the sandbox they are grandchildren, under bwrap)."""
-    table = {}
-    for line in subprocess.run(["ps", "-eo", "pid=,ppid=,comm="], capture_output=True, text=True).stdout.splitlines():
-        child, parent, name = line.split(None, 2)
-        table[int(child)] = (int(parent), name.strip())
-
-    def descends(p):
-        while p in table and p != pid:
-            p = table[p][0]
-        return p == pid
-
-    return sorted(p for p, (_, name) in table.items() if name.startswith("WebKitWebProces") and descends(p))
 
 
 def test_a_killed_page_process_comes_back(vorlek):

@@ -19,7 +19,7 @@ import {
   type Size,
   type WinRect,
 } from './geometry';
-import { signalOverlayListening } from './backdrop';
+import { signalOverlayListening, type EarlyDrag } from './backdrop';
 import { drawMagnifier } from './magnifier';
 import { base64Of, buildFullCopy, cropCanvas, loadPicture, pngDataUrl, type FullCopy } from './picture';
 
@@ -105,6 +105,8 @@ export class OverlayController {
     this.pictureSettled = { ok, fail };
   });
   private committing = false;
+  private pressedSinceListening = false;
+  private releasedSinceListening = false;
   private frame = 0;
   private disposed = false;
   private readonly subscribers = new Set<() => void>();
@@ -198,8 +200,23 @@ export class OverlayController {
     this.surface?.focus({ preventScroll: true });
     window.addEventListener('keydown', this.onKeyDown, true);
     this.listening = true;
-    signalOverlayListening();
     this.changed();
+    this.pressedSinceListening = false;
+    this.releasedSinceListening = false;
+    const early = await signalOverlayListening();
+    if (early && !this.disposed) this.takeOverEarlyDrag(early);
+  }
+
+  /**
+   * Replays a drag the window held while the page was starting. Input that reached the page
+   * since it listens is newer: a press of its own makes the held drag moot, and a release the
+   * page heard first ends the held drag.
+   */
+  private takeOverEarlyDrag(drag: EarlyDrag): void {
+    if (this.mode !== 'select' || this.pressedSinceListening) return;
+    this.pointerDown(drag.press, false);
+    this.pointerMove(drag.at);
+    if (drag.released || this.releasedSinceListening) this.pointerUp();
   }
 
   dispose(): void {
@@ -241,6 +258,7 @@ export class OverlayController {
 
   /** Primary button down on the surface; onEditor when it landed on the editor or its controls. */
   pointerDown(p: Point, onEditor: boolean): void {
+    this.pressedSinceListening = true;
     if (this.mode === 'select' && this.windowPicking) return;
     if (this.mode === 'edit') {
       if (onEditor) return;
@@ -288,6 +306,7 @@ export class OverlayController {
 
   /** Primary button up anywhere in the window. */
   pointerUp(): void {
+    this.releasedSinceListening = true;
     if (this.mode !== 'select') return;
     if (this.windowPicking) {
       const target = this.hovered ?? hitTest(this.windows, this.pointer);

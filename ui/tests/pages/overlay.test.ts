@@ -344,6 +344,49 @@ describe('quick copy', () => {
     await expect.poll(() => callNames(p)).toContain('dismiss_to_background');
   });
 
+  test.each([
+    ['released while the page was starting is copied as it listens', true],
+    ['still held as the page listens ends with the page\'s own release', false],
+  ])('a drag the window held: %s', async (_name, released) => {
+    const held = { press: { x: 100, y: 50 }, at: { x: 260, y: 170 }, released };
+    const p = await open({
+      settings: { quick_copy: true },
+      initScript: NATIVE_BACKDROP,
+      handlers: { 'shell:overlay_listening': { value: held } },
+    });
+    await p.locator('.ov-surface[data-listening="true"]').waitFor();
+    if (!released) {
+      await expect.poll(() => callsOf(p, 'shell:overlay_listening')).toHaveLength(1);
+      expect(await callsOf(p, 'copy_capture_region')).toEqual([]);
+      await p.mouse.move(260, 170);
+      await p.mouse.up();
+    }
+    await expect.poll(() => callsOf(p, 'copy_capture_region')).toEqual([
+      { label: LABEL, x: 100, y: 50, width: 160, height: 120 },
+    ]);
+  });
+
+  test('a press the page heard itself wins over a drag the window held', async () => {
+    const p = await open({
+      settings: { quick_copy: true },
+      initScript: NATIVE_BACKDROP,
+      // The answer comes late: the user has pressed again on the listening page meanwhile.
+      handlers: {
+        'shell:overlay_listening': {
+          js: '() => new Promise((ok) => { window.__answerHeld = () => ok({ press: { x: 5, y: 5 }, at: { x: 50, y: 50 }, released: true }); })',
+        },
+      },
+    });
+    await expect.poll(() => callsOf(p, 'shell:overlay_listening')).toHaveLength(1);
+    await drag(p, [300, 200], [420, 300]);
+    await p.evaluate(() => (window as unknown as { __answerHeld: () => void }).__answerHeld());
+    await expect.poll(() => callsOf(p, 'copy_capture_region')).toEqual([
+      { label: LABEL, x: 300, y: 200, width: 120, height: 100 },
+    ]);
+    await nextPaint(p);
+    expect(await callsOf(p, 'copy_capture_region')).toHaveLength(1);
+  });
+
   test('when the core cannot copy the editor opens on the crop', async () => {
     const p = await open({
       settings: { quick_copy: true },

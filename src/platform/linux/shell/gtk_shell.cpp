@@ -371,8 +371,10 @@ Status GtkShell::overlay_ready(const std::string& label) {
   return with_window(label, [](WebWindow& w) { w.set_native_dim(false); });
 }
 
-Status GtkShell::overlay_listening(const std::string& label) {
-  return with_window(label, [](WebWindow& w) { w.set_page_listening(); });
+Result<std::optional<EarlyDrag>> GtkShell::overlay_listening(const std::string& label) {
+  std::optional<EarlyDrag> drag;
+  if (auto st = with_window(label, [&drag](WebWindow& w) { drag = w.set_page_listening(); }); !st) return err(st.error());
+  return drag;
 }
 
 }  // namespace vorlek::linux_platform

@@ -72,8 +72,9 @@ class GtkShell : public WindowShell, public EventSink {
   Status begin_move_drag(const std::string& label, double x, double y);
   /// The overlay page has painted: stop the native dim under it.
   Status overlay_ready(const std::string& label);
-  /// The overlay page hears keys itself: Escape is no longer answered natively.
-  Status overlay_listening(const std::string& label);
+  /// The overlay page hears keys and the pointer itself: Escape is no longer answered natively,
+  /// and a drag begun before (if any) is handed to the page.
+  Result<std::optional<EarlyDrag>> overlay_listening(const std::string& label);
 
  private:
   WebWindow* find(const std::string& label);  // UI thread only

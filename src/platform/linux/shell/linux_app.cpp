@@ -277,8 +277,12 @@ int run(int argc, char** argv) {
     return nlohmann::ordered_json(nullptr);
   });
   p.commands.add("shell:overlay_listening", {}, [&p](const Caller& c) -> Answer {
-    (void)p.shell->overlay_listening(c.label);
-    return nlohmann::ordered_json(nullptr);
+    auto drag = p.shell->overlay_listening(c.label);
+    if (!drag.ok() || !*drag) return nlohmann::ordered_json(nullptr);
+    const EarlyDrag& d = **drag;
+    return nlohmann::ordered_json{{"press", {{"x", d.press_x}, {"y", d.press_y}}},
+                                  {"at", {{"x", d.x}, {"y", d.y}}},
+                                  {"released", d.released}};
   });
   p.bridge = std::make_unique<BridgeHost>(p.commands);
   p.shell->set_message_handler([&p](const std::string& label, std::string body,

@@ -158,6 +158,7 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
                        return TRUE;
                      }),
                      this);
+    hold_early_pointer();
   }
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_cb), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_cb), this);
@@ -308,8 +309,54 @@ void WebWindow::begin_move_drag(double x, double y) {
   gtk_window_begin_move_drag(window_, 1, left + static_cast<int>(x), top + static_cast<int>(y), GDK_CURRENT_TIME);
 }
 
+void WebWindow::hold_early_pointer() {
+  // The picture is on screen before the page has loaded (its process may still be starting).
+  // Pointer input the page could not have heard is kept here instead of reaching an empty
+  // document, and the page takes the drag over when it listens: a selection made at once is
+  // not lost.
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer self) -> gboolean {
+                     auto* w = static_cast<WebWindow*>(self);
+                     if (w->page_listening_) return FALSE;
+                     if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+                       EarlyDrag drag;
+                       drag.press_x = drag.x = event->x;
+                       drag.press_y = drag.y = event->y;
+                       w->early_drag_ = drag;
+                     }
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer self) -> gboolean {
+                     auto* w = static_cast<WebWindow*>(self);
+                     if (w->page_listening_) return FALSE;
+                     if (w->early_drag_ && !w->early_drag_->released) {
+                       w->early_drag_->x = event->x;
+                       w->early_drag_->y = event->y;
+                     }
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer self) -> gboolean {
+                     auto* w = static_cast<WebWindow*>(self);
+                     if (w->page_listening_) return FALSE;
+                     if (event->button == 1 && w->early_drag_ && !w->early_drag_->released) {
+                       w->early_drag_->x = event->x;
+                       w->early_drag_->y = event->y;
+                       w->early_drag_->released = true;
+                     }
+                     return TRUE;
+                   }),
+                   this);
+}
+
+std::optional<EarlyDrag> WebWindow::set_page_listening() {
+  page_listening_ = true;
+  return std::exchange(early_drag_, std::nullopt);
+}
+
 void WebWindow::park() {
   page_listening_ = false;
+  early_drag_.reset();
   hide();
   set_backdrop(nullptr);
   webkit_web_view_load_uri(view_, "about:blank");
@@ -331,6 +378,7 @@ void WebWindow::present(const WindowSpec& props) {
   retired_ = false;
   native_dim_ = true;
   page_listening_ = false;
+  early_drag_.reset();
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);

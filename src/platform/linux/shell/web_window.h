@@ -3,6 +3,7 @@
 // optional natively painted picture beneath a transparent page (overlays).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -28,6 +29,14 @@ struct WebWindowHooks {
   std::function<void(const std::string& label)> on_early_escape;
   /// A picture file was dropped onto the main window or the editor.
   std::function<void(const std::string& label, const std::string& path)> on_picture_dropped;
+};
+
+/// A drag with the first button made on an overlay before its page listened, in window
+/// coordinates: where it went down, where the pointer was last, and whether it came up again.
+struct EarlyDrag {
+  double press_x = 0, press_y = 0;
+  double x = 0, y = 0;
+  bool released = false;
 };
 
 class WebWindow {
@@ -71,13 +80,15 @@ class WebWindow {
   void reuse(const WindowSpec& props, const std::string& start_url);
   /// The dim painted with the native picture until the page has taken over.
   void set_native_dim(bool on);
-  /// The page hears keys itself from now on (until the window is presented again).
-  void set_page_listening() { page_listening_ = true; }
+  /// The page hears keys and the pointer itself from now on (until the window is presented
+  /// again); hands over a drag the user made while it was still starting.
+  std::optional<EarlyDrag> set_page_listening();
 
  private:
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self);
   static gboolean on_draw_backdrop(GtkWidget* widget, cairo_t* cr, gpointer self);
+  void hold_early_pointer();
   void grab_input();
   bool try_grab();
   void release_input();
@@ -96,6 +107,7 @@ class WebWindow {
   int grab_attempts_ = 0;
   bool native_dim_ = true;
   bool page_listening_ = false;
+  std::optional<EarlyDrag> early_drag_;  // kept until the page listens
   bool retired_ = false;  // the web process was ended and no page has asked for a new one yet
 };
 
