@@ -218,8 +218,8 @@ def main():
     parser.add_argument("--captures", type=int, default=200)
     parser.add_argument("--every", type=int, default=20)
     parser.add_argument("--settle", type=float, default=5.0, help="seconds idle before each reading")
-    # As in the quick-copy benchmark: the page takes over the pointer after its start-up.
-    parser.add_argument("--drag-after", type=float, default=0.8, help="seconds from the overlay shown to the drag")
+    # A user drags as soon as the frozen picture shows; the window holds a drag the page missed.
+    parser.add_argument("--drag-after", type=float, default=0.2, help="seconds from the overlay shown to the drag")
     args = parser.parse_args()
     report = Report("soak")
     report.line("== Soak: captures through the hotkey, quick copy, pixel-exact checks")
