@@ -10,16 +10,22 @@ gi.require_version("Gtk", "3.0")
 from gi.repository import GLib, Gtk  # noqa: E402
 
 
-def draw(_area, cr):
+CSS = b"""
+#q0 { background: #e61a1a; } #q1 { background: #1acc33; }
+#q2 { background: #1a33e6; } #q3 { background: #f2d91a; }
+"""
+
+
+def quarters():
     # Four coloured quarters, so a crop that is off by some pixels shows.
-    alloc = _area.get_allocation()
-    w, h = alloc.width, alloc.height
-    for (x, y, r, g, b) in ((0, 0, 0.9, 0.1, 0.1), (w / 2, 0, 0.1, 0.8, 0.2),
-                            (0, h / 2, 0.1, 0.2, 0.9), (w / 2, h / 2, 0.95, 0.85, 0.1)):
-        cr.set_source_rgb(r, g, b)
-        cr.rectangle(x, y, w / 2, h / 2)
-        cr.fill()
-    return True
+    provider = Gtk.CssProvider()
+    provider.load_from_data(CSS)
+    grid = Gtk.Grid(row_homogeneous=True, column_homogeneous=True)
+    for i in range(4):
+        box = Gtk.EventBox(name=f"q{i}", hexpand=True, vexpand=True)
+        box.get_style_context().add_provider(provider, Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
+        grid.attach(box, i % 2, i // 2, 1, 1)
+    return grid
 
 
 def main():
@@ -31,9 +37,7 @@ def main():
     window = Gtk.Window(title=args.title)
     window.set_decorated(False)
     window.set_default_size(400, 300)
-    area = Gtk.DrawingArea()
-    area.connect("draw", draw)
-    window.add(area)
+    window.add(quarters())
     window.connect("map-event", lambda *_: print("ready", flush=True))
     window.connect("destroy", Gtk.main_quit)
     window.show_all()

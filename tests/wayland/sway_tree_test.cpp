@@ -19,7 +19,7 @@ constexpr const char* kTree = R"({
          "fullscreen_mode": 0, "rect": {"x": 100, "y": 100, "width": 500, "height": 400}}]}]},
     {"id": 3, "type": "output", "name": "HEADLESS-1", "focus": [30, 39],
      "rect": {"x": 0, "y": 0, "width": 1920, "height": 1080}, "nodes": [
-      {"id": 30, "type": "workspace", "name": "1", "focus": [33, 32, 31], "floating_nodes": [
+      {"id": 30, "type": "workspace", "name": "1", "fullscreen_mode": 1, "focus": [33, 32, 31], "floating_nodes": [
         {"id": 33, "type": "floating_con", "name": "Kalkulyator", "pid": 303, "app_id": "calc", "visible": true,
          "fullscreen_mode": 0, "rect": {"x": 700, "y": 300, "width": 400, "height": 300}}],
        "nodes": [
@@ -36,7 +36,7 @@ constexpr const char* kTree = R"({
          "fullscreen_mode": 0, "rect": {"x": 0, "y": 0, "width": 1920, "height": 1080}}]}]},
     {"id": 4, "type": "output", "name": "HEADLESS-2", "focus": [50],
      "rect": {"x": 1920, "y": 0, "width": 1920, "height": 1080}, "nodes": [
-      {"id": 50, "type": "workspace", "name": "2", "focus": [52, 51], "nodes": [
+      {"id": 50, "type": "workspace", "name": "2", "fullscreen_mode": 1, "focus": [52, 51], "nodes": [
         {"id": 51, "type": "con", "name": "under", "pid": 501, "app_id": "foot", "visible": true, "fullscreen_mode": 0,
          "rect": {"x": 1920, "y": 0, "width": 960, "height": 1080}},
         {"id": 52, "type": "con", "name": "Video", "pid": 502, "app_id": "mpv", "visible": true, "fullscreen_mode": 1,

@@ -35,21 +35,28 @@ TEST_F(SwayWindows, ListsAFloatingWindowWithItsRectangleFirst) {
 
   SwayWindowList list(std::getenv("SWAYSOCK"));
   std::optional<ListedWindow> found;
-  if (ready == "ready") {
+  const auto listed = [&](auto&& test) -> std::optional<ListedWindow> {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      auto windows = list.windows();
+      if (!windows) {
+        ADD_FAILURE() << windows.error();
+        return std::nullopt;
+      }
+      for (size_t i = 0; i < windows->size(); ++i) {
+        if ((*windows)[i].pid == std::stoll(pid) && test((*windows)[i], i)) return (*windows)[i];
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+  };
+  // GTK reports the window mapped before sway has shown it: wait until it is listed at all.
+  if (ready == "ready" && listed([](const ListedWindow&, size_t) { return true; })) {
     const std::string command = "[pid=" + pid + "] floating enable, resize set 400 300, move position 200 150";
     const char* swaymsg[] = {"swaymsg", command.c_str(), nullptr};
     g_spawn_sync(nullptr, const_cast<gchar**>(swaymsg), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                  nullptr, nullptr, nullptr);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      auto windows = list.windows();
-      ASSERT_TRUE(windows) << windows.error();
-      if (!windows->empty() && windows->front().pid == std::stoll(pid) && windows->front().x == 200) {
-        found = windows->front();
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    found = listed([](const ListedWindow& w, size_t index) { return index == 0 && w.x == 200; });
   }
   g_subprocess_force_exit(window);
   g_subprocess_wait(window, nullptr, nullptr);

@@ -40,16 +40,34 @@ def sway_nodes(pid):
     return found
 
 
+GREEN = (0x1a, 0xcc, 0x33)  # the test window's top-right quarter
+
+
+def screen_pixel(x, y):
+    ppm = subprocess.run(["grim", "-g", f"{x},{y} 1x1", "-t", "ppm", "-"], capture_output=True, timeout=10).stdout
+    return tuple(ppm[-3:])
+
+
 @pytest.fixture
 def floating_window():
     proc = subprocess.Popen(["/usr/bin/python3", str(HERE / "plain_window.py"), "Sinov oynasi"],
                             stdout=subprocess.PIPE, text=True)
     try:
         assert proc.stdout.readline().strip() == "ready"
+        # GTK reports the window mapped before sway has shown it.
+        wait_until(lambda: sway_nodes(proc.pid), timeout=10, what="the test window on sway")
         x, y, w, h = PLACE
-        swaymsg(f"[pid={proc.pid}] floating enable, resize set {w} {h}, move position {x} {y}")
-        wait_until(lambda: any(n["rect"] == {"x": x, "y": y, "width": w, "height": h} for n in sway_nodes(proc.pid)),
-                   timeout=10, what="the test window at its place")
+        def placed():
+            if any(n["rect"] == {"x": x, "y": y, "width": w, "height": h} for n in sway_nodes(proc.pid)):
+                return True
+            # Asked again until it holds: a client's own first configure can still undo it.
+            swaymsg(f"[pid={proc.pid}] floating enable, resize set {w} {h}, move position {x} {y}")
+            time.sleep(0.2)
+            return False
+        wait_until(placed, timeout=10, what="the test window at its place")
+        # sway's tree shows the size it asked for at once; the client draws it a little later.
+        wait_until(lambda: screen_pixel(x + w - 3, y + 3) == GREEN and screen_pixel(x + w + 3, y + 3) != GREEN,
+                   timeout=10, what="the test window drawn at its size")
         yield proc
     finally:
         proc.terminate()
@@ -57,7 +75,23 @@ def floating_window():
 
 
 @pytest.fixture
-def vorlek_window_mode():
+def pointer():
+    """A virtual pointer device: without one the headless seat gives clients no pointer."""
+    proc = subprocess.Popen(["/usr/bin/python3", str(HERE / "virtual_pointer.py")], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True)
+    assert proc.stdout.readline().strip() == "ready"
+
+    def do(command):
+        proc.stdin.write(command + "\n")
+        proc.stdin.flush()
+        assert proc.stdout.readline().strip() == "ok"
+    yield do
+    proc.stdin.close()
+    proc.wait(timeout=10)
+
+
+@pytest.fixture
+def vorlek_window_mode(pointer):
     home = Path(tempfile.mkdtemp())
     env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
                XDG_CACHE_HOME=str(home / ".cache"), XDG_DATA_HOME=str(home / ".local/share"))
@@ -88,9 +122,10 @@ def clipboard_png():
     return subprocess.run(["wl-paste", "-t", "image/png"], capture_output=True, timeout=10).stdout
 
 
-def test_window_mode_takes_the_clicked_sway_window(floating_window, vorlek_window_mode, tmp_path):
+def test_window_mode_takes_the_clicked_sway_window(floating_window, pointer, vorlek_window_mode, tmp_path):
     from page_reader import Atspi, PageReader
     x, y, w, h = PLACE
+    pointer(f"move {int(os.environ['TESTBED_SIZE'].split('x')[0]) - 1} 1")  # the cursor out of the pictures' way
     expected = tmp_path / "expected.png"
     subprocess.run(["grim", "-g", f"{x},{y} {w}x{h}", str(expected)], check=True, timeout=10)
     subprocess.run(["wl-copy", "--clear"], timeout=10)
@@ -100,14 +135,22 @@ def test_window_mode_takes_the_clicked_sway_window(floating_window, vorlek_windo
     button = reader.wait_for(MAIN, lambda n: n.role == "push button" and n.name.startswith("Vorlek ol"),
                              timeout=30, what="capture button")
     Atspi.Action.do_action(button.accessible, 0)
-    reader.wait_for(MAIN, lambda n: "Oyna ustiga boring" in n.text, timeout=20, what="window-picking hint")
+    try:
+        reader.wait_for(MAIN, lambda n: "Oyna ustiga boring" in n.text, timeout=20, what="window-picking hint")
+    except AssertionError as e:
+        raise AssertionError(f"{e}; the program's log:\n{vorlek_window_mode.log_text()}") from None
 
-    swaymsg("seat", "seat0", "cursor", "set", str(x + 100), str(y + 80))
+    for step in range(5):  # a few moves, as a hand makes, ending inside the window
+        pointer(f"move {x + 60 + 10 * step} {y + 50 + 8 * step}")
+        time.sleep(0.1)
     time.sleep(0.3)  # the hover reaches the page
-    swaymsg("seat", "seat0", "cursor", "press", "button1")
-    swaymsg("seat", "seat0", "cursor", "release", "button1")
+    pointer("press")
+    pointer("release")
 
-    png = wait_until(clipboard_png, timeout=20, what="a PNG on the clipboard")
+    try:
+        png = wait_until(clipboard_png, timeout=20, what="a PNG on the clipboard")
+    except AssertionError as e:
+        raise AssertionError(f"{e}; the program's log:\n{vorlek_window_mode.log_text()}") from None
     got = tmp_path / "got.png"
     got.write_bytes(png)
     size = subprocess.run(["identify", "-format", "%wx%h", str(got)], capture_output=True, text=True,

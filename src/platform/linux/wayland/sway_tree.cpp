@@ -57,7 +57,10 @@ void collect(const json& node, int layer, std::vector<Found>& out) {
   // The scratchpad lives on the hidden "__i3" output; its windows are never on screen.
   if (type == "output" && text_field(node, "name") == "__i3") return;
   if (type == "floating_con") layer = std::max(layer, static_cast<int>(kFloating));
-  if (auto mode = node.find("fullscreen_mode"); mode != node.end() && mode->is_number_integer() && *mode != 0) {
+  // Only containers are fullscreen; sway reports workspaces as fullscreen_mode 1 as well.
+  const bool container = type == "con" || type == "floating_con";
+  if (auto mode = node.find("fullscreen_mode");
+      container && mode != node.end() && mode->is_number_integer() && *mode != 0) {
     layer = kFullscreen;
   }
   // A view (an application window) carries the client's pid; containers do not.
