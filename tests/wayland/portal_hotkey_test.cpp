@@ -182,6 +182,20 @@ TEST_F(PortalHotkeys, RebindingClosesTheOldSessionAndOnlyTheNewOneFires) {
   EXPECT_FALSE(wait_until([&] { return second.events.size() > 2; }, std::chrono::milliseconds(300)));
 }
 
+TEST_F(PortalHotkeys, ShuttingDownClosesTheSession) {
+  std::string session;
+  {
+    PortalHotkeyService service(bus_, quick());
+    Presses presses;
+    (void)service.register_hotkeys(both(presses));
+    session = calls()[1]["session"];
+  }
+  const auto seen = calls();
+  ASSERT_EQ(seen.size(), 1u) << seen.dump();
+  EXPECT_EQ(seen[0]["method"], "Session.Close");
+  EXPECT_EQ(seen[0]["session"], session);
+}
+
 TEST_F(PortalHotkeys, APortalWithoutTheInterfaceGivesTheBindCommandsReason) {
   configure(0, {}, false);
   PortalHotkeyService service(bus_, quick());
