@@ -24,11 +24,17 @@ if "TESTBED_PICTURE" not in os.environ:
 
 
 @pytest.fixture
-def private_bus():
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+def private_bus(tmp_path):
+    # A runtime folder of its own (with the compositor's socket): services this bus starts (the
+    # accessibility bus) must not replace, and on leaving remove, the session's sockets there.
+    runtime = tmp_path / "runtime"
+    runtime.mkdir(mode=0o700)
+    display = os.environ["WAYLAND_DISPLAY"]
+    (runtime / display).symlink_to(Path(os.environ["XDG_RUNTIME_DIR"]) / display)
+    env = dict(os.environ, XDG_RUNTIME_DIR=str(runtime))
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    address = daemon.stdout.readline().strip()
-    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    env["DBUS_SESSION_BUS_ADDRESS"] = daemon.stdout.readline().strip()
     portal = subprocess.Popen(["/usr/bin/python3", str(HERE / "shortcuts_portal.py")], env=env,
                               stdout=subprocess.PIPE, text=True)
     try:
