@@ -1,6 +1,7 @@
 // The GlobalShortcuts portal hotkeys against a stand-in portal (shortcuts_portal.py) on a private
 // session bus: no desktop here implements the interface.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -6,9 +6,8 @@ import json
 import os
 import signal
 import subprocess
-import tempfile
-import time
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
