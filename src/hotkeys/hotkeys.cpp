@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -19,23 +22,54 @@ bool blank(const std::string& s) {
 }
 
 struct SlotKind {
-  const char* log_name;  // "yangi region" / "oxirgi region"
+  const char* log_name;     // "yangi region" / "oxirgi region"
+  const char* id;           // how a desktop that lists shortcuts remembers the slot
+  const char* description;  // what that desktop shows for it
 };
 
-HotkeySlot register_slot(App& app, const std::string& text, const SlotKind& kind, HotkeyService::Handler handler) {
-  if (blank(text)) return HotkeySlot{};
-  if (!app.hotkeys) {
-    const std::string raw = "global hotkey service unavailable";
-    app.log(fmt::format("hotkey ({}) '{}': {}", kind.log_name, text, raw));
-    return HotkeySlot{text, false, friendly_hotkey_error(text, raw)};
-  }
-  auto st = app.hotkeys->register_hotkey(text, std::move(handler));
+constexpr SlotKind kNewRegionSlot{"yangi region", "new-region", "Yangi region: ekranning bir qismini tanlab olish"};
+constexpr SlotKind kLastRegionSlot{"oxirgi region", "last-region", "Oxirgi region: o'sha joyni qayta suratga olish"};
+
+// The slot for the outcome of one registration attempt, logged as it is decided.
+HotkeySlot slot_result(App& app, const std::string& text, const SlotKind& kind, const Status& st) {
   if (st) {
     app.log(fmt::format("hotkey ({}) ro'yxatga olindi: {}", kind.log_name, text));
     return HotkeySlot{text, true, std::nullopt};
   }
   app.log(fmt::format("hotkey ({}) '{}': {}", kind.log_name, text, st.error()));
   return HotkeySlot{text, false, friendly_hotkey_error(text, st.error())};
+}
+
+// Registers the non-blank slots together (one request where the service must ask the desktop)
+// and answers both slots' status.
+std::pair<HotkeySlot, HotkeySlot> register_slots(App& app, const Settings& settings, HotkeyService::Handler on_new,
+                                                 HotkeyService::Handler on_last) {
+  const std::pair<const std::string*, const SlotKind*> slots[] = {{&settings.hotkey, &kNewRegionSlot},
+                                                                   {&settings.hotkey_last_region, &kLastRegionSlot}};
+  HotkeyService::Handler handlers[] = {std::move(on_new), std::move(on_last)};
+  HotkeySlot result[2];
+  if (!app.hotkeys) {
+    const Status unavailable = err("global hotkey service unavailable");
+    for (int i = 0; i < 2; ++i) {
+      if (!blank(*slots[i].first)) result[i] = slot_result(app, *slots[i].first, *slots[i].second, unavailable);
+    }
+    return {result[0], result[1]};
+  }
+  std::vector<HotkeyService::Binding> bindings;
+  std::vector<int> slot_of_binding;
+  for (int i = 0; i < 2; ++i) {
+    if (blank(*slots[i].first)) continue;
+    bindings.push_back({slots[i].second->id, slots[i].second->description, *slots[i].first, std::move(handlers[i])});
+    slot_of_binding.push_back(i);
+  }
+  if (bindings.empty()) return {result[0], result[1]};
+  std::vector<Status> outcomes = app.hotkeys->register_hotkeys(std::move(bindings));
+  for (size_t b = 0; b < slot_of_binding.size(); ++b) {
+    const int i = slot_of_binding[b];
+    const Status st = b < outcomes.size() ? outcomes[b] : err("no answer from the hotkey service");
+    result[i] = slot_result(app, *slots[i].first, *slots[i].second, st);
+  }
+  return {result[0], result[1]};
 }
 
 void on_new_region_key(App& app, KeyState state) {
@@ -82,10 +116,9 @@ std::string friendly_hotkey_error(const std::string& hotkey, const std::string& 
 HotkeyStatus apply_hotkeys_for(App& app, const Settings& settings) {
   if (app.hotkeys) (void)app.hotkeys->unregister_all();
   HotkeyStatus status;
-  status.new_region = register_slot(app, settings.hotkey, {"yangi region"},
-                                    [&app](KeyState s) { on_new_region_key(app, s); });
-  status.last_region = register_slot(app, settings.hotkey_last_region, {"oxirgi region"},
-                                     [&app](KeyState s) { on_last_region_key(app, s); });
+  std::tie(status.new_region, status.last_region) =
+      register_slots(app, settings, [&app](KeyState s) { on_new_region_key(app, s); },
+                     [&app](KeyState s) { on_last_region_key(app, s); });
   app.hotkey_status.set(status);
   app.emit("vorlek://hotkey-status", hotkey_status_json(status));
   return status;

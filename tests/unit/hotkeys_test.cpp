@@ -63,3 +63,58 @@ TEST(SuspendResume, StatusKeptWhileSuspended) {
   resume_hotkeys(t.app);
   EXPECT_EQ(t.hotkeys.registered.size(), 2u);
 }
+
+// A service that binds the whole set at once (as a desktop portal does) and answers per binding.
+struct BatchHotkeys : HotkeyService {
+  std::vector<std::vector<Binding>> batches;
+  std::vector<Status> answers;
+  Status register_hotkey(const std::string&, Handler) override { return err("one at a time is not used"); }
+  Status unregister_all() override { return {}; }
+  std::vector<Status> register_hotkeys(std::vector<Binding> bindings) override {
+    batches.push_back(std::move(bindings));
+    return answers;
+  }
+};
+
+TEST(ApplyHotkeys, ASetBindingServiceGetsOneRequestWithStableIdsAndPerSlotResults) {
+  TestApp t;
+  BatchHotkeys batch;
+  t.app.hotkeys = &batch;
+  Settings s = load_settings(t.app);
+
+  batch.answers = {Status{}, err("desktop said no")};
+  HotkeyStatus status = apply_hotkeys_for(t.app, s);
+  ASSERT_EQ(batch.batches.size(), 1u);
+  ASSERT_EQ(batch.batches[0].size(), 2u);
+  EXPECT_EQ(batch.batches[0][0].id, "new-region");
+  EXPECT_EQ(batch.batches[0][0].accelerator, "Cmd+Shift+2");
+  EXPECT_EQ(batch.batches[0][1].id, "last-region");
+  EXPECT_EQ(batch.batches[0][1].accelerator, "Cmd+Shift+1");
+  EXPECT_FALSE(batch.batches[0][0].description.empty());
+  EXPECT_TRUE(status.new_region.ok);
+  EXPECT_EQ(status.last_region.error, "«Cmd+Shift+1» ro'yxatga olinmadi: desktop said no");
+  EXPECT_THAT(t.log, ::testing::ElementsAre("hotkey (yangi region) ro'yxatga olindi: Cmd+Shift+2",
+                                            "hotkey (oxirgi region) 'Cmd+Shift+1': desktop said no"));
+
+  // A blank slot is not offered; the one answer belongs to the other slot.
+  s.hotkey = " ";
+  batch.answers = {err("desktop said no")};
+  status = apply_hotkeys_for(t.app, s);
+  ASSERT_EQ(batch.batches.size(), 2u);
+  ASSERT_EQ(batch.batches[1].size(), 1u);
+  EXPECT_EQ(batch.batches[1][0].id, "last-region");
+  EXPECT_TRUE(status.new_region.ok);
+  EXPECT_FALSE(status.last_region.ok);
+
+  // Both blank: the service is not asked.
+  s.hotkey_last_region = "";
+  (void)apply_hotkeys_for(t.app, s);
+  EXPECT_EQ(batch.batches.size(), 2u);
+
+  // A service answering fewer results than asked leaves the rest failed, not registered.
+  s = load_settings(t.app);
+  batch.answers = {Status{}};
+  status = apply_hotkeys_for(t.app, s);
+  EXPECT_TRUE(status.new_region.ok);
+  EXPECT_FALSE(status.last_region.ok);
+}

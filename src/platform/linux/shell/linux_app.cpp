@@ -37,6 +37,7 @@
 #include "platform/linux/x11/x11_window_list.h"
 #include "platform/linux/wayland/empty_window_list.h"
 #include "platform/linux/wayland/portal_hotkey_service.h"
+#include "platform/linux/wayland/sway_window_list.h"
 #include "platform/linux/wayland/portal_screen_service.h"
 #include "platform/linux/wayland/wayland_session.h"
 #include "util/png_codec.h"
@@ -247,10 +248,15 @@ int run(int argc, char** argv) {
   p.app.ocr = &p.ocr;
   p.app.ocr_model_fallback_dir = built_ocr_model_dir();
   if (wayland::is_wayland_session(gdk_display_get_default())) {
-    // Clients may neither read the screen nor grab keys: the desktop portal takes the pictures,
-    // and the compositor keeps its window list to itself.
+    // Clients may neither read the screen nor grab keys: the desktop portal takes the pictures
+    // and binds the hotkeys.
     p.screen = std::make_unique<wayland::PortalScreenService>();
-    p.window_list = std::make_unique<wayland::EmptyWindowList>();
+    // sway shows its layout tree to any client of its IPC socket; other compositors keep it.
+    if (const char* sway = std::getenv("SWAYSOCK"); sway && *sway) {
+      p.window_list = std::make_unique<wayland::SwayWindowList>(sway);
+    } else {
+      p.window_list = std::make_unique<wayland::EmptyWindowList>();
+    }
     p.hotkeys = std::make_unique<wayland::PortalHotkeyService>();
   } else {
     // X11 has one integer scale for the whole display (GDK_SCALE); logical units follow it.

@@ -19,6 +19,9 @@ class MainLoopHotkeys final : public HotkeyService {
   Status unregister_all() override {
     return run_on_main([&] { return service_.unregister_all(); });
   }
+  std::vector<Status> register_hotkeys(std::vector<Binding> bindings) override {
+    return run_on_main([&] { return service_.register_hotkeys(std::move(bindings)); });
+  }
 
  private:
   HotkeyService& service_;
