@@ -1,8 +1,9 @@
 """Memory: total PSS (/proc/<pid>/smaps_rollup) of the program and every process under it (the
 WebKit web and network processes), with the main window closed: idle after start, while a
-capture's overlay is open, and idle again after that capture was cancelled with Escape.
+capture's overlay is open, idle again after that capture was cancelled with Escape, and idle
+after --captures more captures, each a drag with quick copy.
 
-Usage: idle_memory.py [--runs N] [--sizes 1920x1080,3840x2160] [--idle SECONDS]"""
+Usage: idle_memory.py [--runs N] [--sizes 1920x1080,3840x2160] [--idle SECONDS] [--captures N]"""
 import argparse
 import statistics
 import time
@@ -66,12 +67,26 @@ def describe(by_name):
     return ", ".join(f"{name} {kb / 1024:.0f}" for name, kb in sorted(by_name.items(), key=lambda kv: -kv[1]))
 
 
-def measure_once(size, idle):
+def quick_copies(app, desktop, count):
+    """count captures through the hotkey, each an 800x500-like drag copied at release."""
+    f = max(1, int(desktop.size.split("x")[0]) // 1920)
+    for _ in range(count):
+        desktop.key("super+shift+2")
+        wait_until(lambda: app.overlays(), timeout=15, what="overlay")
+        time.sleep(0.2)
+        desktop.drag(400 * f, 250 * f, 1200 * f, 750 * f)
+        wait_until(lambda: not app.overlays(), timeout=15, what="overlay closed after the copy")
+        time.sleep(0.3)
+        close_main_again(app)
+
+
+def measure_once(size, idle, captures):
     home = temp_home("vorlek-bench-mem-")
     desktop = app = None
     try:
         desktop = scene_desktop(size, home)
-        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=False)
+        desktop.size = size
+        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=True)
         time.sleep(idle)
         figures = {}
         by_name, figures["idle after start"] = snapshot(app.proc.pid)
@@ -87,6 +102,11 @@ def measure_once(size, idle):
         close_main_again(app)
         time.sleep(idle)
         details["idle after a cancelled capture"], figures["idle after a cancelled capture"] = snapshot(app.proc.pid)
+        if captures:
+            quick_copies(app, desktop, captures)
+            time.sleep(idle)
+            state = f"idle after {captures} more quick copies"
+            details[state], figures[state] = snapshot(app.proc.pid)
         return figures, details
     finally:
         if app:
@@ -96,8 +116,8 @@ def measure_once(size, idle):
         remove_home(home)
 
 
-def measure_size(size, runs, idle, report):
-    readings = [measure_once(size, idle) for _ in range(runs)]
+def measure_size(size, runs, idle, captures, report):
+    readings = [measure_once(size, idle, captures) for _ in range(runs)]
     report.line(f"{size}  ({runs} fresh starts, {idle:.0f} s idle before each idle reading)")
     for state in readings[0][0]:
         values = [figures[state] for figures, _ in readings]
@@ -117,13 +137,14 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--idle", type=float, default=5.0)
+    parser.add_argument("--captures", type=int, default=50)
     args = parser.parse_args()
     report = Report("idle-memory")
     report.line(f"== Memory: PSS of the program and its WebKit processes, main window closed "
                 f"(MB; target <= {TARGET_MB} MB idle)")
     try:
         for size in args.sizes.split(","):
-            measure_size(size, args.runs, args.idle, report)
+            measure_size(size, args.runs, args.idle, args.captures, report)
     finally:
         report.close()
 
