@@ -12,6 +12,7 @@
 #include "platform/linux/shell/app_scheme.h"
 #include "platform/linux/shell/gobject_ptr.h"
 #include "platform/linux/shell/view_guard.h"
+#include "platform/linux/wayland/above_surface.h"
 #include "platform/linux/wayland/overlay_surface.h"
 
 namespace vorlek::linux_platform {
@@ -115,6 +116,11 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   } else {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   }
+  // Keeping above other windows is the compositor's to grant in a Wayland session: with the layer
+  // shell such a window lives on its top layer; without it, it stays an ordinary window.
+  if (!overlay_ && props.always_on_top && wayland::above_surfaces_available())
+    above_ = std::make_unique<wayland::AboveSurface>(window_, GTK_WIDGET(view_), static_cast<int>(props.width),
+                                                     static_cast<int>(props.height));
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
@@ -212,6 +218,7 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
 
 WebWindow::~WebWindow() {
   release_input();
+  above_.reset();
   if (backdrop_) cairo_surface_destroy(backdrop_);
   hooks_ = {};
   if (GtkWindow* window = std::exchange(window_, nullptr)) gtk_widget_destroy(GTK_WIDGET(window));
@@ -301,6 +308,10 @@ void WebWindow::begin_move_drag(double x, double y) {
   GdkModifierType state{};
   gdk_device_get_state(pointer, gdk, nullptr, &state);
   if (!(state & GDK_BUTTON1_MASK)) return;
+  if (above_) {
+    above_->begin_move(x, y);
+    return;
+  }
   // Starting from the press point (not from where the pointer is by now) keeps the window under
   // the pointer exactly as it was grabbed.
   int left = 0, top = 0;
