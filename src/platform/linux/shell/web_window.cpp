@@ -345,7 +345,10 @@ void WebWindow::present(const WindowSpec& props) {
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
-  if (props.x && props.y) gtk_window_move(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+  if (props.x && props.y) {
+    gtk_window_move(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+    if (overlay_) wayland::place_overlay_surface(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+  }
   if (props.backdrop.get() != backdrop_source_) set_backdrop(props.backdrop);
   show();
 }
