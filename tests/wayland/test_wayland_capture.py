@@ -288,17 +288,19 @@ def bus_without_portal(tmp_path):
     (tmp_path / "services" / A11Y_SERVICE.name).write_text(A11Y_SERVICE.read_text())
     config = tmp_path / "bus.conf"
     config.write_text(PRIVATE_BUS_CONFIG.format(dir=tmp_path))
-    bus = subprocess.Popen(["dbus-daemon", "--config-file", str(config), "--nofork", "--print-address=1",
-                            "--print-pid=2"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    address = bus.stdout.readline().strip()
-    # A runtime folder of its own, so the accessibility bus this bus starts keeps clear of the
-    # test bed's; the compositor's socket is reached through it by name, as in a desktop session.
+    # A runtime folder of its own, so the accessibility bus this bus starts (with the bus's own
+    # environment) keeps clear of the test bed's; the compositor's socket is reached through it
+    # by name, as in a desktop session.
     runtime = tmp_path / "runtime"
     runtime.mkdir(mode=0o700)
     display = os.environ["WAYLAND_DISPLAY"]
     (runtime / display).symlink_to(Path(os.environ["XDG_RUNTIME_DIR"]) / display)
-    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=str(runtime))
+    env = dict(os.environ, XDG_RUNTIME_DIR=str(runtime))
     env.pop("AT_SPI_BUS_ADDRESS", None)
+    bus = subprocess.Popen(["dbus-daemon", "--config-file", str(config), "--nofork", "--print-address=1",
+                            "--print-pid=2"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    address = bus.stdout.readline().strip()
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
     yield env
     # The accessibility bus it started goes with it (found by the address it was given).
     for environ in Path("/proc").glob("[0-9]*/environ"):
