@@ -118,9 +118,10 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   }
   // Keeping above other windows is the compositor's to grant in a Wayland session: with the layer
   // shell such a window lives on its top layer; without it, it stays an ordinary window.
-  if (!overlay_ && props.always_on_top && wayland::above_surfaces_available())
-    above_ = std::make_unique<wayland::AboveSurface>(window_, GTK_WIDGET(view_), static_cast<int>(props.width),
-                                                     static_cast<int>(props.height));
+  if (!overlay_ && props.always_on_top && wayland::above_surfaces_available()) {
+    wayland::make_above_surface(window_, static_cast<int>(props.width), static_cast<int>(props.height));
+    above_surface_ = true;
+  }
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
@@ -218,7 +219,6 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
 
 WebWindow::~WebWindow() {
   release_input();
-  above_.reset();
   if (backdrop_) cairo_surface_destroy(backdrop_);
   hooks_ = {};
   if (GtkWindow* window = std::exchange(window_, nullptr)) gtk_widget_destroy(GTK_WIDGET(window));
@@ -308,10 +308,7 @@ void WebWindow::begin_move_drag(double x, double y) {
   GdkModifierType state{};
   gdk_device_get_state(pointer, gdk, nullptr, &state);
   if (!(state & GDK_BUTTON1_MASK)) return;
-  if (above_) {
-    above_->begin_move(x, y);
-    return;
-  }
+  if (above_surface_) return;  // the compositor carries no layer-shell surface
   // Starting from the press point (not from where the pointer is by now) keeps the window under
   // the pointer exactly as it was grabbed.
   int left = 0, top = 0;

@@ -10,9 +10,6 @@
 
 #include "platform/window_shell.h"
 
-namespace vorlek::wayland {
-class AboveSurface;
-}
 
 namespace vorlek::linux_platform {
 
@@ -101,7 +98,7 @@ class WebWindow {
   bool native_dim_ = true;
   bool page_listening_ = false;
   bool retired_ = false;  // the web process was ended and no page has asked for a new one yet
-  std::unique_ptr<wayland::AboveSurface> above_;  // a window kept above others in a Wayland session
+  bool above_surface_ = false;  // kept above others on the layer shell's top layer (Wayland)
 };
 
 }  // namespace vorlek::linux_platform
