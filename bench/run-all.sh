@@ -65,6 +65,8 @@ run grab-convert 120 bash bench/capture-bench.sh "$build"
 run bridge 180 bash -c "cmake --build '$build' --target bridge_bench >/dev/null && tests/with-xvfb.sh '$build/bridge_bench'"
 run capture-latency 240 /usr/bin/python3 bench/capture_latency.py
 run quick-copy-latency 240 /usr/bin/python3 bench/quick_copy_latency.py
+# The same two figures in a Wayland session (headless sway), printed beside those of X11.
+run wayland-latency 600 bash bench/wayland-bench.sh
 run startup-time 240 /usr/bin/python3 bench/startup_time.py --sandbox-cost
 run idle-memory 180 /usr/bin/python3 bench/idle_memory.py
 run idle-cpu 480 /usr/bin/python3 bench/idle_cpu.py

@@ -17,7 +17,7 @@ from Xlib import X
 from capture_rig import close_main_again
 from desktop_setup import (exit_cleanly_on_sigterm, pointer_out_of_the_way, remove_home, resident_vorlek,
                            scene_desktop, temp_home, wait_until)
-from conftest import criticals  # noqa: E402  (on the path through desktop_setup)
+from program_log import criticals  # noqa: E402  (on the path through desktop_setup)
 from figures import OUT, Report
 from idle_memory import descendants, snapshot
 from quick_copy_latency import drag_until_release

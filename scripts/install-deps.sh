@@ -27,7 +27,7 @@ DEB_PACKAGES=(
   # the Wayland test bed: headless sway, the desktop portal with its wlroots back end, input,
   # read-back and clipboard tools
   sway swaybg grim wtype wl-clipboard pipewire xdg-desktop-portal xdg-desktop-portal-wlr
-  xdg-desktop-portal-gtk libgtk-layer-shell-dev
+  xdg-desktop-portal-gtk libgtk-layer-shell-dev libwayland-dev
   # benchmarks (black-box peer)
   flameshot
 )

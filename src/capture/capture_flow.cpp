@@ -37,13 +37,35 @@ Status ensure_screen_permission(App& app) {
   return err(kPermissionText);
 }
 
+namespace {
+// The desktop's own screenshot service (Wayland's portal) is missing or refused: nothing will
+// open, so the main window comes back and says why.
+void announce_capture_failure(App& app, const std::string& reason) {
+  show_main_window(app);
+  app.emit("vorlek://capture-failed", reason);
+}
+}  // namespace
+
 Status do_capture(App& app, bool force_select, const std::string& mode) {
   if (auto st = ensure_screen_permission(app); !st) return st;
+  if (app.screen) {
+    if (auto ready = app.screen->availability(); !ready) {
+      app.log(fmt::format("capture xato: {}", ready.error()));
+      announce_capture_failure(app, ready.error());
+      return ready;
+    }
+    (void)app.screen->take_refusal();  // one of an earlier capture is no news for this one
+  }
   close_overlays(app);
   remember_hidden_windows(app, hide_own_windows_for_capture(app));
   app.spawn([&app, force_select, mode] {
     app.sleep(160ms);
-    if (auto st = do_capture_core(app, force_select, mode); !st) app.log(fmt::format("capture (core) xato: {}", st.error()));
+    if (auto st = do_capture_core(app, force_select, mode); !st) {
+      app.log(fmt::format("capture (core) xato: {}", st.error()));
+      if (auto refusal = app.screen ? app.screen->take_refusal() : std::nullopt) {
+        (void)app.shell->post_to_main([&app, reason = *refusal] { announce_capture_failure(app, reason); });
+      }
+    }
   });
   return {};
 }

@@ -42,6 +42,12 @@ class ScreenService {
   virtual Result<std::vector<MonitorInfo>> monitors() = 0;
   /// The monitor's picture at full pixel resolution, alpha forced opaque.
   virtual Result<RgbaImage> capture(const MonitorInfo& monitor) = 0;
+  /// Whether pictures can be had at all. Always where the program reads the screen itself; where
+  /// a desktop service hands them out, the reason when that service is missing.
+  virtual Status availability() { return {}; }
+  /// Why the desktop's service refused the pictures asked for since the last call, if it did
+  /// (once: the answer is forgotten when read). Never where the program reads the screen itself.
+  virtual std::optional<std::string> take_refusal() { return std::nullopt; }
 };
 
 /// One top-level window of any application, as the window list service sees it.

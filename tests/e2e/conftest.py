@@ -11,6 +11,8 @@ from pathlib import Path
 
 import pytest
 
+from program_log import assert_no_criticals
+
 BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
 APP_ID = "uz.vorlek.Vorlek"
 EDITOR_TITLE = "Vorlek — Muharrir"
@@ -243,27 +245,13 @@ def web_processes(pid):
     return sorted(p for p, (_, name) in table.items() if name.startswith("WebKitWebProces") and descends(p))
 
 
-# What GTK and GLib print when the program misuses them; no test may leave one in the log.
-CRITICAL_MARKERS = ("-CRITICAL **", "GLib-GObject-WARNING", "Gtk-WARNING **: ", "GLib-WARNING **")
-
-
-def criticals(log_text):
-    """Criticals of the program's own process. WebKit's web processes run none of our code (pages
-    are scripts); ended in the middle of their start-up (a window closed, the program ended), the
-    sandboxed ones print their own complaints about their closed connections, which say nothing
-    about the program."""
-    return [line for line in log_text.splitlines()
-            if line.startswith("(vorlek:") and any(marker in line for marker in CRITICAL_MARKERS)]
-
-
 @pytest.fixture
 def vorlek(desktop, home):
     app = Vorlek(desktop, home)
     yield app
     app.stop()
     if app.log_path.exists():
-        found = criticals(app.log_text())
-        assert not found, "GTK/GLib criticals in the program's log:\n" + "\n".join(found[:10])
+        assert_no_criticals(app.log_text())
 
 
 @pytest.fixture

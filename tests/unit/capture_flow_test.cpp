@@ -170,6 +170,49 @@ TEST(DoCapture, BlankScreenEndsWithOneLogLineAndNothingOpens) {
   EXPECT_FALSE(t.shell.windows.count("overlay-0"));
 }
 
+TEST(DoCapture, ADesktopWithoutItsScreenshotServiceBringsTheMainWindowWithTheReason) {
+  TestApp t;
+  use_settings(t, "region", false);
+  t.shell.windows["main"] = {WindowSpec{}, false};
+  t.shell.windows["pin-1"] = {WindowSpec{}, true};
+  t.screen.mons = {monitor(0, 32, 32)};
+  t.screen.missing = "portal yo'q";
+  auto st = do_capture(t.app, true);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "portal yo'q");
+  EXPECT_TRUE(t.shell.windows["main"].visible);
+  EXPECT_TRUE(t.shell.windows["pin-1"].visible) << "nothing is hidden for a capture that cannot start";
+  EXPECT_TRUE(t.app.hidden_for_capture.get().empty());
+  EXPECT_EQ(t.screen.captures, 0);
+  ASSERT_EQ(t.events.sent.size(), 1u);
+  EXPECT_EQ(t.events.sent[0].name, "vorlek://capture-failed");
+  EXPECT_NE(t.events.sent[0].payload.find("portal yo'q"), std::string::npos);
+}
+
+TEST(DoCapture, ARefusedPictureBringsTheMainWindowBackWithTheReasonOtherFailuresStayInTheLog) {
+  TestApp t;
+  use_settings(t, "region", false);
+  t.shell.windows["main"] = {WindowSpec{}, true};
+  t.screen.mons = {monitor(0, 32, 32)};
+  t.screen.refusal = "an earlier capture's refusal";
+  t.screen.refuse_with = "portal rad etdi";
+  ASSERT_TRUE(do_capture(t.app, true).ok());
+  EXPECT_EQ(t.screen.captures, 4);
+  EXPECT_TRUE(t.shell.windows["main"].visible);
+  EXPECT_FALSE(t.shell.windows.count("overlay-0"));
+  ASSERT_EQ(t.events.sent.size(), 1u);
+  EXPECT_EQ(t.events.sent[0].name, "vorlek://capture-failed");
+  EXPECT_NE(t.events.sent[0].payload.find("portal rad etdi"), std::string::npos);
+
+  // A blank screen is no refusal: the main window stays hidden and no page hears of it.
+  t.events.sent.clear();
+  t.screen.refuse_with.clear();
+  t.screen.fallback = test_picture(32, 32, true);
+  ASSERT_TRUE(do_capture(t.app, true).ok());
+  EXPECT_FALSE(t.shell.windows["main"].visible);
+  EXPECT_TRUE(t.events.sent.empty());
+}
+
 TEST(OwnWindows, ListFiltersAndOrder) {
   TestApp t;
   auto w = [](int64_t pid, uint32_t width, uint32_t height, int32_t z, std::string app, bool minimized = false) {

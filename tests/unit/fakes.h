@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app.h"
@@ -158,8 +159,20 @@ struct FakeScreen : ScreenService {
   std::optional<RgbaImage> fallback;  // when the script is empty
   int captures = 0;
   Result<std::vector<MonitorInfo>> monitors() override { return mons; }
+  std::string missing;     // when not empty, the desktop's screenshot service is missing (this reason)
+  std::string refuse_with;  // when not empty, every picture is refused with this reason
+  std::optional<std::string> refusal;
+  Status availability() override {
+    if (!missing.empty()) return err(missing);
+    return {};
+  }
+  std::optional<std::string> take_refusal() override { return std::exchange(refusal, std::nullopt); }
   Result<RgbaImage> capture(const MonitorInfo&) override {
     ++captures;
+    if (!refuse_with.empty()) {
+      refusal = refuse_with;
+      return err(refuse_with);
+    }
     if (!script.empty()) {
       auto r = std::move(script.front());
       script.pop_front();

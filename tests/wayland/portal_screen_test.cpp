@@ -68,5 +68,26 @@ TEST_F(PortalScreen, AMissingPortalFailsWithATextNamingIt) {
   EXPECT_NE(picture.error().find("org.freedesktop.portal.Screenshot"), std::string::npos) << picture.error();
 }
 
+TEST_F(PortalScreen, AvailabilityAndRefusalFollowThePortal) {
+  PortalScreenService present;
+  EXPECT_TRUE(present.availability().ok()) << present.availability().error();
+  auto monitors = present.monitors();
+  ASSERT_TRUE(monitors.ok()) << monitors.error();
+  ASSERT_TRUE(present.capture(monitors->front()).ok());
+  EXPECT_FALSE(present.take_refusal().has_value());
+
+  PortalScreenService missing(std::chrono::milliseconds(2000), "org.freedesktop.portal.Nobody");
+  auto unavailable = missing.availability();
+  ASSERT_FALSE(unavailable.ok());
+  EXPECT_NE(unavailable.error().find("org.freedesktop.portal.Screenshot) bu sessiyada yo'q"), std::string::npos)
+      << unavailable.error();
+  auto picture = missing.capture(monitors->front());
+  ASSERT_FALSE(picture.ok());
+  auto refusal = missing.take_refusal();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(*refusal, picture.error());
+  EXPECT_FALSE(missing.take_refusal().has_value()) << "a refusal is told once";
+}
+
 }  // namespace
 }  // namespace vorlek::wayland

@@ -15,6 +15,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from conftest import APP_ID, wait_until  # noqa: E402
+from program_log import assert_no_criticals  # noqa: E402
 
 BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
 MAIN = "Vorlek"
@@ -60,6 +61,7 @@ def vorlek():
             proc.kill()
             proc.wait()
     log.close()
+    assert_no_criticals(proc.log_text())
 
 
 def test_the_program_runs_on_wayland_reports_hotkeys_and_captures_through_the_portal(vorlek):

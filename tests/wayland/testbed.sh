@@ -21,12 +21,13 @@ skip() { echo "wayland test bed: $*" >&2; exit $SKIP; }
 
 check_pieces() {
   local missing=()
-  for tool in sway swaybg swaymsg grim wtype dbus-daemon pipewire convert; do
+  for tool in sway swaybg swaymsg grim wtype dbus-daemon pipewire convert cc; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   for exe in /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr /usr/libexec/xdg-desktop-portal-gtk; do
     [ -x "$exe" ] || missing+=("$(basename "$exe")")
   done
+  pkg-config --exists wayland-client 2>/dev/null || missing+=(libwayland-dev)
   [ ${#missing[@]} -eq 0 ] || skip "missing ${missing[*]} (scripts/install-deps.sh installs them)"
 }
 
@@ -78,8 +79,10 @@ start() {
 output HEADLESS-1 resolution $size position 0 0 bg $state/picture.png stretch
 default_border none
 focus_follows_mouse no
+seat * hide_cursor 100
 EOF
   chmod 644 "$state/sway.config"
+  # (The cursor hides when still: software cursors are part of every picture of the screen.)
 
   env -i PATH="$PATH" HOME="$state/home" XDG_RUNTIME_DIR="$sway_runtime" \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -126,6 +129,18 @@ EOF
   ( . "$state/env"; exec wtype -s 86400000 -k F24 ) &
   echo $! >"$state/keyboard.pid"
 
+  # Likewise a pointer: without one the seat offers clients no pointer at all. Tests drive it
+  # through its command queue ("move X Y W H", "press", "release"; see virtual_pointer.c).
+  local here
+  here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+  cc -O2 -o "$state/virtual-pointer" "$here/virtual_pointer.c" $(pkg-config --cflags --libs wayland-client) \
+    >"$state/virtual-pointer.log" 2>&1 || { stop "$state"; skip "cannot build the virtual pointer: $(tail -n 2 "$state/virtual-pointer.log")"; }
+  mkfifo "$state/pointer"
+  # Opened for reading and writing, the queue never reaches its end between two writers.
+  ( . "$state/env"; exec "$state/virtual-pointer" <>"$state/pointer" ) 2>>"$state/virtual-pointer.log" &
+  echo $! >"$state/pointer.pid"
+  echo "export TESTBED_POINTER=$state/pointer" >>"$state/env"
+
   # Wait until the background is painted (the marked white corner), then until the portal answers.
   if ! ( . "$state/env"; wait_for 100 bash -c 'grim -g "0,0 1x1" -t ppm - | tail -c 3 | od -An -tx1 | grep -q "ff ff ff"' ); then
     stop "$state"; skip "sway never showed the test picture"
@@ -160,7 +175,7 @@ stop() {
       file=${file#/proc/}; pids+=("${file%/environ}")
     done
   fi
-  for file in bus keyboard pipewire sway; do
+  for file in bus keyboard pointer pipewire sway; do
     [ -s "$state/$file.pid" ] && pids+=("$(cat "$state/$file.pid")")
   done
   end_pids "${pids[@]}"

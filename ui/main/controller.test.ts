@@ -56,6 +56,20 @@ test('a capture hides the window and pauses before asking; a failure shows it ag
   expect(ctl.status).toBe('Xato: yo‘q');
 });
 
+test('a capture the desktop refused after it started shows the window with the reason', async () => {
+  const core = fakeCore();
+  const ctl = new MainController(core.deps);
+  ctl.start();
+  const done = ctl.capture();
+  await core.settle();
+  await core.answer('capture_now', null);
+  await done;
+  core.handlers.get('vorlek://capture-failed')!('ekran rasmi portali rad etdi');
+  await core.settle();
+  expect(ctl.status).toBe('Xato: ekran rasmi portali rad etdi');
+  expect(core.log.filter((step) => step === 'hide' || step === 'show')).toEqual(['hide', 'show']);
+});
+
 test('a settings answer that arrives after the user picked a mode keeps the pick', async () => {
   const core = fakeCore();
   const ctl = new MainController(core.deps);
@@ -83,7 +97,7 @@ test('leaving the page ends every subscription', () => {
   const core = fakeCore();
   const ctl = new MainController(core.deps);
   ctl.start();
-  expect(core.handlers.size).toBe(4);
+  expect(core.handlers.size).toBe(5);
   ctl.dispose();
   expect(core.handlers.size).toBe(0);
 });

@@ -24,6 +24,7 @@ export const EVENTS = {
   hotkeyStatus: 'vorlek://hotkey-status',
   needScreenPermission: 'vorlek://need-screen-permission',
   lastRegionFallback: 'vorlek://last-region-fallback',
+  captureFailed: 'vorlek://capture-failed',
 } as const;
 
 export const STATUS = {
@@ -96,6 +97,12 @@ export class MainController extends Watchable {
       }),
       listen(EVENTS.lastRegionFallback, (payload) => {
         this.setStatus(STATUS.lastRegion + (text(payload) || STATUS.lastRegionNew));
+      }),
+      // The desktop would not give the picture (its screenshot service missing or refusing):
+      // the window hidden for the capture comes back with the reason.
+      listen(EVENTS.captureFailed, (payload) => {
+        this.setStatus(STATUS.captureFailed + text(payload));
+        void this.show();
       }),
     ];
     void this.loadSettings();

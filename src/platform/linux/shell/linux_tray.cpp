@@ -27,6 +27,7 @@ bool name_has_owner(GDBusConnection* bus, const char* name) {
 
 bool have_display() { return gdk_display_get_default() != nullptr; }
 
+
 void report(const std::string& text) { std::fprintf(stderr, "tray xato: %s\n", text.c_str()); }
 
 }  // namespace
@@ -75,7 +76,11 @@ Status LinuxTray::build(TraySpec props) {
   // With a watcher present the item registers from the name watch below; showing the fallback
   // meanwhile would only flash it.
   const bool watcher_present = item_ && name_has_owner(bus_.get(), kStatusNotifierWatcherName);
-  if (!watcher_present && !show_status_icon()) {
+  if (!watcher_present && item_ && have_display() && !xembed_tray_possible()) {
+    // A Wayland desktop without a tray host (yet): the item registers when one appears, and
+    // meanwhile launching the program again brings its main window back.
+    report("no StatusNotifier host on the session bus yet; the icon appears when one starts");
+  } else if (!watcher_present && !show_status_icon()) {
     std::string text = "tray: no StatusNotifier host on the session bus and no display for a tray icon";
     if (!bus_) text = "tray: no session bus and no display for a tray icon";
     if (!item_failure.empty()) text += " (" + item_failure + ")";
@@ -122,13 +127,14 @@ void LinuxTray::on_watcher_vanished() {
   ++registration_round_;
   if (form_ == TrayForm::StatusIcon) return;
   if (!show_status_icon()) {
+    // Only a host that was there can go away (the watch also reports one missing from the start).
+    if (form_ == TrayForm::StatusNotifier) report("the StatusNotifier host went away and there is no display for a tray icon");
     form_ = TrayForm::None;
-    report("the StatusNotifier host went away and there is no display for a tray icon");
   }
 }
 
 bool LinuxTray::show_status_icon() {
-  if (!have_display()) return false;
+  if (!xembed_tray_possible()) return false;
   if (!status_icon_) {
     status_icon_ = std::make_unique<XembedTrayIcon>(props_.icon, props_.tooltip, &props_.on_activate,
                                                     ensure_popup_menu());

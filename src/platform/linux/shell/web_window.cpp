@@ -12,6 +12,7 @@
 #include "platform/linux/shell/app_scheme.h"
 #include "platform/linux/shell/gobject_ptr.h"
 #include "platform/linux/shell/view_guard.h"
+#include "platform/linux/wayland/above_surface.h"
 #include "platform/linux/wayland/overlay_surface.h"
 
 namespace vorlek::linux_platform {
@@ -114,6 +115,12 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
     gtk_container_add(GTK_CONTAINER(window_), stack);
   } else {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  }
+  // Keeping above other windows is the compositor's to grant in a Wayland session: with the layer
+  // shell such a window lives on its top layer; without it, it stays an ordinary window.
+  if (!overlay_ && props.always_on_top && wayland::above_surfaces_available()) {
+    wayland::make_above_surface(window_, static_cast<int>(props.width), static_cast<int>(props.height));
+    above_surface_ = true;
   }
   gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
 
@@ -302,6 +309,7 @@ void WebWindow::begin_move_drag(double x, double y) {
   GdkModifierType state{};
   gdk_device_get_state(pointer, gdk, nullptr, &state);
   if (!(state & GDK_BUTTON1_MASK)) return;
+  if (above_surface_) return;  // the compositor carries no layer-shell surface
   // Starting from the press point (not from where the pointer is by now) keeps the window under
   // the pointer exactly as it was grabbed.
   int left = 0, top = 0;
@@ -382,7 +390,10 @@ void WebWindow::present(const WindowSpec& props) {
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
   gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
   gtk_window_resize(window_, w, h);
-  if (props.x && props.y) gtk_window_move(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+  if (props.x && props.y) {
+    gtk_window_move(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+    if (overlay_) wayland::place_overlay_surface(window_, static_cast<int>(*props.x), static_cast<int>(*props.y));
+  }
   if (props.backdrop.get() != backdrop_source_) set_backdrop(props.backdrop);
   show();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/window_shell.h"
 
+
 namespace vorlek::linux_platform {
 
 struct WebWindowHooks {
@@ -109,6 +110,7 @@ class WebWindow {
   bool page_listening_ = false;
   std::optional<EarlyDrag> early_drag_;  // kept until the page listens
   bool retired_ = false;  // the web process was ended and no page has asked for a new one yet
+  bool above_surface_ = false;  // kept above others on the layer shell's top layer (Wayland)
 };
 
 }  // namespace vorlek::linux_platform

@@ -24,8 +24,14 @@ void make_overlay_surface(GtkWindow* window, int x, int y) {
   }
   gtk_layer_set_exclusive_zone(window, -1);  // over panels, not beside them
   gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+  place_overlay_surface(window, x, y);
+}
+
+void place_overlay_surface(GtkWindow* window, int x, int y) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y)) gtk_layer_set_monitor(window, monitor);
+  if (!GDK_IS_WAYLAND_DISPLAY(display) || !gtk_layer_is_layer_window(window)) return;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  if (monitor && gtk_layer_get_monitor(window) != monitor) gtk_layer_set_monitor(window, monitor);
 }
 
 }  // namespace vorlek::wayland

@@ -14,4 +14,8 @@ bool overlay_surfaces_available();
 /// that holds the logical point (x, y).
 void make_overlay_surface(GtkWindow* window, int x, int y);
 
+/// Puts an overlay surface on the monitor that holds the logical point (x, y), as moving a window
+/// does elsewhere (an overlay window is reused for later captures). Nothing for other windows.
+void place_overlay_surface(GtkWindow* window, int x, int y);
+
 }  // namespace vorlek::wayland

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <memory>
+#include <utility>
 
 #include <gdk/gdk.h>
 
@@ -37,10 +38,21 @@ Result<RgbaImage> PortalScreenService::capture(const MonitorInfo& monitor) {
   if (!all) return err(all.error());
   std::lock_guard lock(capture_mutex_);
   auto png = take_portal_screenshot(answer_limit_, portal_bus_name_);
-  if (!png) return err(png.error());
+  if (!png) {
+    refusal_ = png.error();
+    return err(png.error());
+  }
+  refusal_.reset();
   auto desktop = decode_png_rgba(*png);
   if (!desktop) return err("portal rasmi: " + desktop.error());
   return cut_monitor(*desktop, *all, monitor);
+}
+
+Status PortalScreenService::availability() { return portal_screenshot_present(answer_limit_, portal_bus_name_); }
+
+std::optional<std::string> PortalScreenService::take_refusal() {
+  std::lock_guard lock(capture_mutex_);
+  return std::exchange(refusal_, std::nullopt);
 }
 
 }  // namespace vorlek::wayland

@@ -3,6 +3,7 @@
 // screenshot (one picture of the whole desktop, cut per monitor).
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/linux/wayland/portal_screenshot.h"
@@ -20,11 +21,16 @@ class PortalScreenService final : public ScreenService {
   Result<std::vector<MonitorInfo>> monitors() override;
   /// One portal screenshot per call; requests are serialised.
   Result<RgbaImage> capture(const MonitorInfo& monitor) override;
+  /// Whether the session bus has a screenshot portal.
+  Status availability() override;
+  /// The portal's last failure to hand out a picture (missing, refused, no answer), once.
+  std::optional<std::string> take_refusal() override;
 
  private:
   const std::chrono::milliseconds answer_limit_;
   const std::string portal_bus_name_;
-  std::mutex capture_mutex_;
+  std::mutex capture_mutex_;  // also guards refusal_
+  std::optional<std::string> refusal_;
 };
 
 }  // namespace vorlek::wayland

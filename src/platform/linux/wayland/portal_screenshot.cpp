@@ -124,6 +124,33 @@ Result<std::vector<uint8_t>> read_portal_file(const std::string& uri) {
 
 }  // namespace
 
+Status portal_screenshot_present(std::chrono::milliseconds limit, const std::string& bus_name) {
+  GError* raw = nullptr;
+  auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  GErrorPtr bus_error(raw);
+  if (!bus) {
+    return err(fmt::format("ekran rasmi portali: sessiya D-Bus'iga ulanib bo'lmadi: {}",
+                           bus_error ? bus_error->message : "?"));
+  }
+  // The interface's version property exists exactly when the portal exports the interface (it
+  // does so only with a back end for this desktop); asking starts a portal that is installed.
+  raw = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus.get(), bus_name.c_str(), kDesktopPath, "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.freedesktop.portal.Screenshot", "version"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, static_cast<int>(limit.count()), nullptr, &raw);
+  GErrorPtr call_error(raw);
+  if (!reply) {
+    return err(fmt::format(
+        "ekran rasmi portali (org.freedesktop.portal.Screenshot) bu sessiyada yo'q — xdg-desktop-portal va "
+        "ish stolingizning portal xizmati (masalan xdg-desktop-portal-wlr, -gnome yoki -kde) o'rnatilganini "
+        "tekshiring: {}",
+        call_error ? call_error->message : "?"));
+  }
+  g_variant_unref(reply);
+  return {};
+}
+
 Result<std::vector<uint8_t>> take_portal_screenshot(std::chrono::milliseconds limit, const std::string& bus_name) {
   GError* raw = nullptr;
   auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));

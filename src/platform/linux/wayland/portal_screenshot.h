@@ -18,4 +18,8 @@ inline constexpr const char* kPortalBusName = "org.freedesktop.portal.Desktop";
 Result<std::vector<uint8_t>> take_portal_screenshot(std::chrono::milliseconds limit,
                                                     const std::string& bus_name = kPortalBusName);
 
+/// Nothing when the session bus has a portal offering screenshots; otherwise why not (no bus, no
+/// portal, or a portal without a screenshot back end for this desktop). Asks the bus, no picture.
+Status portal_screenshot_present(std::chrono::milliseconds limit, const std::string& bus_name = kPortalBusName);
+
 }  // namespace vorlek::wayland

@@ -1,5 +1,7 @@
 #include "platform/linux/x11/xembed_tray_icon.h"
 
+#include <gdk/gdkx.h>
+
 #include "core/product.h"
 
 // GtkStatusIcon is deprecated in GTK 3 but is still the way to reach an XEmbed tray.
@@ -19,6 +21,11 @@ GRef<GdkPixbuf> pixbuf_from(const RgbaImage& image) {
   return pixbuf;
 }
 }  // namespace
+
+bool xembed_tray_possible() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display);
+}
 
 XembedTrayIcon::XembedTrayIcon(const RgbaImage& icon, const std::string& tooltip,
                                const std::function<void()>* on_activate, TrayPopupMenu* menu)

@@ -12,6 +12,10 @@
 
 namespace vorlek::linux_platform {
 
+/// True on an X11 display, the only one with XEmbed trays. Elsewhere (Wayland) GTK's status icon
+/// has no widget to show and complains on every update.
+bool xembed_tray_possible();
+
 class XembedTrayIcon {
  public:
   /// `on_activate` and `menu` must outlive the icon.
