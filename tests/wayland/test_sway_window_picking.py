@@ -15,6 +15,8 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from conftest import APP_ID, wait_until  # noqa: E402
 
+import seat_input  # noqa: E402
+
 HERE = Path(__file__).resolve().parent
 BINARY = os.environ.get("VORLEK_BINARY", str(HERE.parents[1] / "build" / "vorlek"))
 MAIN = "Vorlek"
@@ -76,18 +78,16 @@ def floating_window():
 
 @pytest.fixture
 def pointer():
-    """A virtual pointer device: without one the headless seat gives clients no pointer."""
-    proc = subprocess.Popen(["/usr/bin/python3", str(HERE / "virtual_pointer.py")], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, text=True)
-    assert proc.stdout.readline().strip() == "ready"
+    """The test bed's virtual pointer: "move X Y" in layout pixels, "press", "release"."""
+    size = seat_input.layout_size()
 
     def do(command):
-        proc.stdin.write(command + "\n")
-        proc.stdin.flush()
-        assert proc.stdout.readline().strip() == "ok"
-    yield do
-    proc.stdin.close()
-    proc.wait(timeout=10)
+        if command.startswith("move "):
+            x, y = command.split()[1:3]
+            seat_input.move(int(x), int(y), size)
+        else:
+            seat_input.pointer(command)
+    return do
 
 
 @pytest.fixture
