@@ -482,6 +482,40 @@ describe('start-up and picture', () => {
     expect(await callsOf(p, 'shell:overlay_ready')).toHaveLength(native ? 1 : 0);
   });
 
+  test('a page loaded in standby draws nothing and asks nothing until the core shows and begins it', async () => {
+    page = await openOverlay(browser(), { standby: true, initScript: NATIVE_BACKDROP });
+    const p = page;
+    await expect.poll(() => callNames(p)).toEqual(['shell:overlay_standby']);
+    await nextPaint(p);
+    expect(await p.locator('.ov-surface').count()).toBe(0);
+
+    // Shown over the frozen picture: the whole settled look (dim and hint) in one go, before
+    // the capture's state exists.
+    await p.evaluate(() => window.__vorlekOverlay!.show());
+    await p.locator('.ov-dim').waitFor();
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    await nextPaint(p);
+    expect(await callNames(p)).not.toContain('get_overlay_state');
+
+    // Begun: the usual start-up, and a drag works as on a page loaded for its capture.
+    await p.evaluate(() => window.__vorlekOverlay!.begin());
+    await ready(p);
+    expect(await callNames(p)).toContain('get_overlay_state');
+    expect(await p.locator('.ov-dim').count()).toBe(1);
+    await drag(p, [10, 10], [30, 40]);
+    expect(await comparePng(p, await copyFromEditor(p), 10, 10)).toEqual({ width: 20, height: 30, mismatches: 0 });
+  });
+
+  test('a standby page begun straight away (its capture came while it loaded) starts up at once', async () => {
+    page = await openOverlay(browser(), { standby: true, initScript: NATIVE_BACKDROP });
+    const p = page;
+    await expect.poll(() => callNames(p)).toEqual(['shell:overlay_standby']);
+    await p.evaluate(() => window.__vorlekOverlay!.begin());
+    await ready(p);
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    expect(await p.locator('.ov-surface').count()).toBe(1);
+  });
+
   test('a same-origin img_url is loaded instead of the data URL', async () => {
     page = await openOverlay(browser(), {
       state: { img_data_url: 'data:image/png;base64,AAAA', img_url: './__capture/overlay-0.png?t=1' },
