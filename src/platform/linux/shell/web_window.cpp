@@ -362,11 +362,7 @@ void WebWindow::standby_loaded() {
       return;
     gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
     gtk_window_resize(window_, w, h);
-    // One pixel on screen, in the bottom-right corner: a window wholly off screen is never
-    // painted, and the paint is what the warm-up is for.
-    GdkRectangle area{};
-    gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_))) ?: gdk_display_get_monitor(gtk_widget_get_display(GTK_WIDGET(window_)), 0), &area);
-    gtk_window_move(window_, area.x + area.width - 1, area.y + area.height - 1);
+    gtk_window_move(window_, -w - 64, -h - 64);  // off screen: the page still renders its frames
     gtk_widget_show(GTK_WIDGET(window_));  // no keyboard grab: nobody sees or uses it
     // The page draws its overlay look once, so what that look needs (fonts, the shaders of its
     // blur and dim) is set up now; a fresh standby page replaces it afterwards.
