@@ -11,6 +11,9 @@
 
 namespace vorlek::linux_platform {
 
+// After a capture ends: how long a follow-up capture keeps the overlay's web process.
+constexpr guint kOverlayRenewMs = 2500;
+
 GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(application) {
   // WebKit's system-memory monitor in this process reads /proc/meminfo every second, forever:
   // an idle program would never be idle. The web processes still check their own size (below).
@@ -78,6 +81,7 @@ GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(a
 
 GtkShell::~GtkShell() {
   if (overlay_standby_timer_) g_source_remove(overlay_standby_timer_);
+  if (overlay_renew_timer_) g_source_remove(overlay_renew_timer_);
   close_all();
   if (context_) g_object_unref(context_);
 }
@@ -199,6 +203,18 @@ void GtkShell::schedule_overlay_standby() {
         for (auto& [label, w] : shell->parked_overlays_) w->prepare_standby();
         // The capture's pictures were freed on other threads' heaps; hand those pages back.
         malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  // A capture that follows soon finds the page waiting in the same process; once the program
+  // has been idle a while, that process, grown by the capture, makes way for a fresh one.
+  if (overlay_renew_timer_) g_source_remove(overlay_renew_timer_);
+  overlay_renew_timer_ = g_timeout_add(
+      kOverlayRenewMs,
+      +[](gpointer self) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(self);
+        shell->overlay_renew_timer_ = 0;
+        for (auto& [label, w] : shell->parked_overlays_) w->renew_standby();
         return G_SOURCE_REMOVE;
       },
       this);

@@ -102,6 +102,7 @@ class GtkShell : public WindowShell, public EventSink {
   // making it for that capture then fails. UI thread only.
   std::set<std::string> dismissed_presentations_;
   guint overlay_standby_timer_ = 0;  // UI thread only
+  guint overlay_renew_timer_ = 0;  // UI thread only
   std::atomic<bool> quitting_{false};
   std::atomic<int> exit_status_{0};
   std::atomic<bool> restart_requested_{false};

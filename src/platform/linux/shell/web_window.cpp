@@ -349,7 +349,15 @@ void WebWindow::page_painted() {
     return;
   }
   end_warm_up();
+  // The same process keeps what the warm-up set up (a fresh one would pay for it again at the
+  // first capture); it is renewed after a capture instead.
   load_standby();
+}
+
+void WebWindow::renew_standby() {
+  if (!view_ || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  webkit_web_view_terminate_web_process(view_);
+  load_standby();  // a load in a view without a process starts one
 }
 
 void WebWindow::standby_loaded() {

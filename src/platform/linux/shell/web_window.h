@@ -79,6 +79,10 @@ class WebWindow {
   void set_native_dim(bool on);
   /// The page's layers are on screen: the native dim stops, or a warm-up is over.
   void page_painted();
+  /// A parked overlay's page in standby in a fresh web process: what the last one grew to (a
+  /// capture's pictures and canvases, the frames of a warm-up) goes back at once, and what the
+  /// drawing set up stays cached on disk. Does nothing while the window is shown.
+  void renew_standby();
   /// The page hears keys itself from now on (until the window is presented again).
   void set_page_listening() { page_listening_ = true; }
 
