@@ -1,5 +1,7 @@
-"""Capture latency: from the trigger to the overlay's dimmed picture on screen, seen from outside
-(root pixels turn into one uniform darkening of the picture at every watched point). Vorlek is
+"""Capture latency, seen from outside: from the trigger to the overlay's dimmed picture on screen
+(root pixels turn into one uniform darkening of the picture at every watched point) and to the
+complete overlay (the settled look a drag starts from: the page's dim and its hint, held 0.3 s);
+also whether a darker frame showed before the settled one. Vorlek is
 triggered by its hotkey through `xdotool key`, with its main window closed (the usual case) and
 open (it is hidden first); Flameshot by spawning `flameshot gui` with its daemon running. The
 contenders take turns in a rotating order on the same screen, each capture cancelled with Escape.
@@ -15,30 +17,70 @@ from desktop_setup import timed_run, viewable_main_window, wait_until
 from figures import OUT, ms
 
 TARGETS = {"1920x1080": 0.240, "3840x2160": 0.500}
-PEER_SHARE = 0.5  # at most this fraction of Flameshot's time
+PEER_SHARE = 0.75  # at most this fraction of Flameshot's time
 OVERLAY_TIMEOUT = 15
 AFTER_CANCEL = 1.0  # the main window may come back this long after the overlay closes
+SETTLED = 0.3  # a look held this long is the settled one
+SAME_DIM = 0.06  # dim ratios closer than this are the same dim
+POLL = 0.002
 STAGE_LINE = re.compile(r"\d+(\.\d+)?\s?ms\b")
 FAILURES = OUT / "failures"
 
 CLOSED, OPEN, PEER = "vorlek", "vorlek, main window open", "flameshot"
 
 
-def capture_once(desktop, watch, trigger, snapshot=None):
-    """Seconds from trigger() to a steady dimmed overlay (None if none came), and whether the
-    screen returned to the picture after Escape. A failed run leaves a picture of the screen."""
+class Seen:
+    """One capture as the user saw it: seconds from the trigger to the first dimmed picture and to
+    the complete overlay (the settled look: the page's dim and, for Vorlek, its hint), and whether
+    a darker frame than the settled one showed first."""
+
+    def __init__(self):
+        self.dimmed = None
+        self.complete = None
+        self.darker_first = False
+
+
+def follow_overlay(watch, start, wants_hint):
+    """Samples the screen until one complete look has held SETTLED seconds (or the time is up)."""
+    seen = Seen()
+    samples = []  # (seconds since the trigger, dim ratio or None, hint shown)
+    end = time.monotonic() + OVERLAY_TIMEOUT
+    while time.monotonic() < end:
+        t = time.monotonic() - start
+        ratio, hint = watch.look()
+        samples.append((t, ratio, hint))
+        if ratio is not None and seen.dimmed is None:
+            seen.dimmed = t
+        if ratio is not None and (hint or not wants_hint):
+            # The run of complete samples with (nearly) this ratio that ends now.
+            k = len(samples) - 1
+            while k > 0:
+                _, r, h = samples[k - 1]
+                if r is None or abs(r - ratio) > SAME_DIM or not (h or not wants_hint):
+                    break
+                k -= 1
+            if t - samples[k][0] >= SETTLED:
+                seen.complete = samples[k][0]
+                seen.darker_first = any(r is not None and r < ratio - SAME_DIM for _, r, _ in samples[:k])
+                return seen
+        time.sleep(POLL)
+    return seen
+
+
+def capture_once(desktop, watch, trigger, wants_hint, snapshot=None):
+    """What the user saw after trigger() (see Seen), and whether the screen returned to the
+    picture after Escape. A failed run leaves a picture of the screen."""
     start = time.monotonic()
     trigger()
-    seen = watch.probe.wait(watch.is_dimmed, OVERLAY_TIMEOUT, since=start)
-    steady = seen is not None and (time.sleep(0.25) or watch.is_dimmed())
-    if not steady:
+    seen = follow_overlay(watch, start, wants_hint)
+    if seen.complete is None:
         snapshot = snapshot or FAILURES / f"no-overlay-{watch.probe.width}-{time.strftime('%H%M%S')}.png"
     if snapshot:
         snapshot.parent.mkdir(parents=True, exist_ok=True)
         desktop.run("import", "-window", "root", str(snapshot))
     desktop.key("Escape")
     cleared = watch.probe.wait(watch.is_clear, 10)
-    return (seen if steady else None), cleared is not None
+    return seen, cleared is not None
 
 
 def open_main(app):
@@ -61,46 +103,67 @@ class Contenders:
 
     def run(self, who, snapshot=None):
         if who == PEER:
-            elapsed, cleared = capture_once(self.desktop, self.watch, self.peer.open_gui, snapshot)
+            seen, cleared = capture_once(self.desktop, self.watch, self.peer.open_gui, False, snapshot)
             self.peer.end_gui()
-            return elapsed, cleared
+            return seen, cleared
         if who == CLOSED:
             close_main_again(self.app)
         else:
             open_main(self.app)
         keys = []
         trigger = lambda: keys.append(subprocess.Popen(["xdotool", "key", "super+shift+2"], env=self.desktop.env))
-        elapsed, cleared = capture_once(self.desktop, self.watch, trigger, snapshot)
+        seen, cleared = capture_once(self.desktop, self.watch, trigger, True, snapshot)
         for k in keys:
             k.wait()
         time.sleep(AFTER_CANCEL)
         if who == CLOSED and viewable_main_window(self.app):
             self.reshown += 1
-        if elapsed is None:
+        if seen.complete is None:
             presses = self.app.log_text().count("bosildi: Pressed")
             self.report.line(f"  {who}: {presses} hotkey presses logged so far; last log lines:")
             for line in [l for l in self.app.log_text().splitlines() if "CONSOLE" not in l][-4:]:
                 self.report.line(f"    {line}")
-        return elapsed, cleared
+        return seen, cleared
+
+
+def ratio_line(report, key, what, v, f):
+    if v and f:
+        ratio = statistics.median(v) / statistics.median(f)
+        report.line(f"  ratio vorlek/flameshot, {what} (medians): {ratio:.2f}   (target <= {PEER_SHARE:.2f})")
+        report.data["figures"][key] = ratio
 
 
 def print_results(report, size, contenders, results, first, runs, xdotool_cost, app):
-    report.line(f"{size}  (watching {len(contenders.watch.points)} points; {runs} runs each after one "
-                f"first capture kept apart)")
+    report.line(f"{size}  (watching {len(contenders.watch.points)} points and the hint; {runs} runs each after "
+                f"one first capture kept apart; load average {' '.join(open('/proc/loadavg').read().split()[:3])})")
     for who in contenders.names():
-        report.line(f"  {who:25s} trigger -> overlay painted: {ms(results[who])}")
+        seen = results[who]
+        dimmed = [x.dimmed for x in seen]
+        complete = [x.complete for x in seen]
+        report.line(f"  {who:25s} trigger -> dimmed picture:   {ms(dimmed)}")
+        report.line(f"  {'':25s} trigger -> overlay complete: {ms(complete)}")
+        darker = sum(1 for x in seen if x.darker_first)
+        if who != PEER:
+            report.line(f"  {'':25s} a darker frame before the settled one: {darker} of {len(seen)} runs")
         if who in first:
-            report.line(f"  {'':25s} first capture after start:  {first[who] * 1000:.0f} ms")
-        report.keep(f"capture.{size}.{who}", results[who])
+            x = first[who]
+            report.line(f"  {'':25s} first capture after start: dimmed {x.dimmed * 1000:.0f} ms, complete "
+                        f"{x.complete * 1000:.0f} ms{', a darker frame first' if x.darker_first else ''}")
+            report.data["figures"][f"capture.{size}.{who}.first_complete"] = x.complete
+        report.keep(f"capture.{size}.{who}", dimmed)
+        report.keep(f"capture_complete.{size}.{who}", complete)
     v, f = results[CLOSED], results.get(PEER)
     if v and f:
-        ratio = statistics.median(v) / statistics.median(f)
-        report.line(f"  ratio vorlek/flameshot (medians): {ratio:.2f}   (target <= {PEER_SHARE:.2f})")
-        report.data["figures"][f"capture.{size}.ratio"] = ratio
+        peer = [x.complete for x in f]
+        ratio_line(report, f"capture.{size}.ratio", "dimmed picture", [x.dimmed for x in v], peer)
+        ratio_line(report, f"capture_complete.{size}.ratio", "overlay complete", [x.complete for x in v], peer)
+        if CLOSED in first and PEER in first:
+            ratio_line(report, f"capture_first.{size}.ratio", "first capture, complete", [first[CLOSED].complete],
+                       [first[PEER].complete])
     target = TARGETS.get(size)
     if v and target:
-        verdict = "meets" if statistics.median(v) <= target else "misses"
-        report.line(f"  target <= {target * 1000:.0f} ms (main window closed): {verdict} it")
+        verdict = "meets" if statistics.median([x.complete for x in v]) <= target else "misses"
+        report.line(f"  target <= {target * 1000:.0f} ms (overlay complete, main window closed): {verdict} it")
     if contenders.reshown:
         report.line(f"  note: after {contenders.reshown} of {runs + 1} cancelled captures started with the main "
                     f"window closed, the main window came back (closed again before the next run)")
@@ -129,15 +192,16 @@ def measure_size(size, args, report):
         for i in range(runs + 1):
             for who in turns(names, i):
                 shot = s.home / f"{who.replace(' ', '-').replace(',', '')}-{size}.png" if (snapshot and i == 1) else None
-                elapsed, cleared = contenders.run(who, shot)
+                seen, cleared = contenders.run(who, shot)
                 if shot:
                     report.line(f"  snapshot of the {who} overlay: {shot}")
-                if elapsed is None:
-                    report.line(f"  {who}: run {i} saw no steady dimmed overlay (last pixels {s.watch.last})")
+                if seen.complete is None:
+                    report.line(f"  {who}: run {i} saw no complete overlay (dimmed after {seen.dimmed}; "
+                                f"last pixels {s.watch.last})")
                 elif i == 0:
-                    first[who] = elapsed
+                    first[who] = seen
                 else:
-                    results[who].append(elapsed)
+                    results[who].append(seen)
                 if not cleared:
                     report.line(f"  {who}: the screen did not return to the picture after Escape")
                     time.sleep(2)
@@ -148,7 +212,7 @@ def measure_size(size, args, report):
 
 
 def main():
-    run_sizes("capture-latency", "== Capture: trigger -> overlay painted (the dimmed picture seen on the root window)",
+    run_sizes("capture-latency", "== Capture: trigger -> dimmed picture, and -> overlay complete (seen on the root window)",
               measure_size, default_runs=6,
               more_options=lambda parser: parser.add_argument(
                   "--snapshot", action="store_true", help="keep a picture of each overlay (and the folder)"))

@@ -12,13 +12,35 @@ import flameshot_peer
 from desktop_setup import (WATCH_POINTS, close_main_window, exit_cleanly_on_sigterm, pointer_out_of_the_way,
                            remove_home, resident_vorlek, scene_desktop, temp_home, viewable_main_window)
 from figures import Report
-from screen_probe import ScreenProbe, dimmed, same
+from screen_probe import ScreenProbe, brightness, dim_ratios, dimmed, same
+
+# Rows through the text of the overlay page's hint pill (top centre, 16 px down, 12 px text),
+# and how far either side of the middle they are read.
+HINT_ROWS = (29, 33, 37)
+HINT_HALF_WIDTH = 90
+HINT_MIN_PIXELS = 12  # pixels off the plain dim: text, not noise
 
 
 class Watch:
     def __init__(self, probe, points, baseline):
         self.probe, self.points, self.baseline = probe, points, baseline
         self.last = baseline
+        self.hint_left = max(0, probe.width // 2 - HINT_HALF_WIDTH)
+        self.hint_baseline = [probe.row(self.hint_left, y, 2 * HINT_HALF_WIDTH) for y in HINT_ROWS]
+
+    def look(self):
+        """One sample of what the user sees: the watched points' dim ratios (None when they are
+        not one uniform dim) and whether text stands out of the dim at the hint's place."""
+        self.last = self.probe.pixels(self.points)
+        if not dimmed(self.baseline, self.last):
+            return None, False
+        ratios = dim_ratios(self.baseline, self.last)
+        ratio = sum(ratios) / len(ratios)
+        off = 0
+        for y, base in zip(HINT_ROWS, self.hint_baseline):
+            row = self.probe.row(self.hint_left, y, 2 * HINT_HALF_WIDTH)
+            off += sum(1 for b, n in zip(base, row) if abs(brightness(n) - ratio * brightness(b)) > 60)
+        return ratio, off >= HINT_MIN_PIXELS
 
     def is_dimmed(self):
         self.last = self.probe.pixels(self.points)

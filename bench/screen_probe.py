@@ -110,10 +110,14 @@ class ScreenProbe:
         self.d.sync()
 
 
+def dim_ratios(baseline, now):
+    return [brightness(n) / max(1, brightness(b)) for b, n in zip(baseline, now)]
+
+
 def dimmed(baseline, now, low=0.12, high=0.8, spread=0.12):
     """True when every sample point shows the same darkening of the baseline picture (what a
     capture overlay paints over its frozen picture), not a blank or partly drawn window."""
-    ratios = [brightness(n) / max(1, brightness(b)) for b, n in zip(baseline, now)]
+    ratios = dim_ratios(baseline, now)
     return all(low <= r <= high for r in ratios) and max(ratios) - min(ratios) <= spread
 
 

@@ -1,6 +1,7 @@
 // Clipboard, history, editor-window, pin, text recognition and upload commands.
 #include "core/commands.h"
 #include "outputs/clipboard_history.h"
+#include "outputs/drawn_copy.h"
 #include "outputs/editor_window.h"
 #include "outputs/history_access.h"
 #include "outputs/history_list.h"
@@ -20,6 +21,21 @@ void register_output_commands(CommandTable& t, App& app) {
     if (!path) return err(path.error());
     return Json(*path);
   });
+  // The editor's Copy when the page sends only what it drew (see drawn_copy.h).
+  t.add<std::string, uint32_t, uint32_t>(
+      "copy_editor_drawing", {"pngB64", "x", "y"}, [&app](const Caller&, std::string b64, uint32_t x, uint32_t y) -> Answer {
+        auto path = copy_editor_drawing(app, DrawnLayer{std::move(b64), x, y});
+        if (!path) return err(path.error());
+        return Json(*path);
+      });
+  t.add<std::string, uint32_t, uint32_t, uint32_t, uint32_t, std::string, uint32_t, uint32_t>(
+      "copy_capture_drawing", {"label", "x", "y", "width", "height", "pngB64", "layer_x", "layer_y"},
+      [&app](const Caller&, std::string label, uint32_t x, uint32_t y, uint32_t w, uint32_t h, std::string b64,
+             uint32_t lx, uint32_t ly) -> Answer {
+        auto path = copy_capture_drawing(app, label, x, y, w, h, DrawnLayer{std::move(b64), lx, ly});
+        if (!path) return err(path.error());
+        return Json(*path);
+      });
   t.add("list_history", {}, [&app](const Caller&) -> Answer { return history_json(list_history(app)); });
   t.add<std::string>("read_image", {"path"}, [&app](const Caller&, std::string path) -> Answer {
     auto image = read_history_image(app, path);

@@ -179,7 +179,12 @@ class Vorlek:
                 values.get("Width", 0), values.get("Height", 0))
 
     def overlays(self):
-        return [w for w in self.windows(only_visible=True) if self.is_override_redirect(w)]
+        """Override-redirect windows on screen: a parked overlay warming up after start is mapped
+        wholly off screen and is no overlay yet."""
+        def on_screen(w):
+            x, y, width, height = self.geometry(w)
+            return x + width > 0 and y + height > 0
+        return [w for w in self.windows(only_visible=True) if self.is_override_redirect(w) and on_screen(w)]
 
     def close_and_wait_hidden(self, window):
         """Closes like the close button (once) and waits until the window is off screen."""

@@ -24,6 +24,11 @@ export interface EditorProps {
   /** Overlay variant: no room outside the picture, so the toolbar sits inside it at the bottom. */
   toolbarInside?: boolean;
   onClose?: () => void;
+  /**
+   * Overlay variant: the capture region the picture was cut from (picture pixels), so a Copy can
+   * send only the drawing. The window variant's picture is the core's editor picture.
+   */
+  captureRegion?: { label: string; x: number; y: number; width: number; height: number };
 }
 
 interface Parts {
@@ -71,6 +76,13 @@ export function Editor(props: EditorProps) {
     actions = new EditorActions({
       invoke: (name, args) => invoke(name, args),
       render: () => canvas.renderPng(),
+      renderDrawing: () => canvas.renderDrawing(),
+      copyDrawing: (d) => {
+        const region = props.captureRegion;
+        if (variant === 'window') return invoke('copy_editor_drawing', { pngB64: d.pngB64, x: d.x, y: d.y });
+        if (!region) return Promise.reject('kesim joyi noma\'lum');
+        return invoke('copy_capture_drawing', { ...region, pngB64: d.pngB64, layer_x: d.x, layer_y: d.y });
+      },
       commitText: () => canvas.commitText(),
       imageDataUrl: props.imageDataUrl,
       displayW: props.displayW,

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { EditorActions, ocrToast, type ActionHost, type Variant } from './actions';
+import { EditorActions, ocrToast, type ActionHost, type Drawing, type Variant } from './actions';
 
 function host(variant: Variant, answers: Record<string, (args: Record<string, unknown>) => unknown>) {
   const log: string[] = [];
@@ -26,6 +26,45 @@ function host(variant: Variant, answers: Record<string, (args: Record<string, un
   };
   return { h, log, toasts };
 }
+
+describe('copy with only the drawing sent', () => {
+  const DRAWN: Drawing = { pngB64: 'LAYER', x: 4, y: 5 };
+  function fast(variant: Variant, drawing: Drawing | null, copyFails = false) {
+    const t = host(variant, { copy_png: () => null, save_to_history: () => '/p/vorlek-1.png' });
+    const sent: Drawing[] = [];
+    t.h.renderDrawing = async () => {
+      t.log.push('renderDrawing');
+      return drawing;
+    };
+    t.h.copyDrawing = async (d) => {
+      t.log.push('copyDrawing');
+      if (copyFails) throw 'holat topilmadi';
+      sent.push(d);
+      return '/p/vorlek-2.png';
+    };
+    return { ...t, sent };
+  }
+
+  test('the drawing goes to the core instead of a rendered picture; the overlay closes, the window shows a toast', async () => {
+    const overlay = fast('overlay', DRAWN);
+    await new EditorActions(overlay.h).copy();
+    expect(overlay.log).toEqual(['commit', 'renderDrawing', 'copyDrawing', 'close']);
+    expect(overlay.sent).toEqual([DRAWN]);
+    const win = fast('window', DRAWN);
+    await new EditorActions(win.h).copy();
+    expect(win.toasts).toEqual(['ok:Nusxalandi ✓ + tarixga saqlandi']);
+  });
+
+  test.each([
+    ['a drawing that blends with the picture', null, false],
+    ['a failing fast copy', DRAWN, true],
+  ])('%s: the whole picture is rendered and sent as before', async (_name, drawing, copyFails) => {
+    const t = fast('overlay', drawing, copyFails);
+    await new EditorActions(t.h).copy();
+    expect(t.log.slice(-5)).toEqual(['commit', 'render', 'copy_png', 'save_to_history', 'close']);
+    expect(t.toasts).toEqual([]);
+  });
+});
 
 describe('copy, save and pin', () => {
   test('copy sends copy_png then save_to_history; the overlay closes, the window shows a toast', async () => {

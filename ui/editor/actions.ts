@@ -13,10 +13,24 @@ export interface BusyFlags {
   upload: boolean;
 }
 
+/** What was drawn, without the picture: a PNG (base64; empty when nothing is drawn) placed at (x, y) in picture pixels. */
+export interface Drawing {
+  pngB64: string;
+  x: number;
+  y: number;
+}
+
 export interface ActionHost {
   invoke<T = unknown>(name: string, args: Record<string, unknown>): Promise<T>;
   /** Render PNG: base64 of the annotated picture at its own size. */
   render(): Promise<string>;
+  /**
+   * Copy's fast way, when the core holds the picture: what was drawn (null when the drawing
+   * depends on the picture under it, which only a whole render gets right) ...
+   */
+  renderDrawing?(): Promise<Drawing | null>;
+  /** ... and the command that puts it over the core's picture, copies and saves it. */
+  copyDrawing?(drawing: Drawing): Promise<unknown>;
   commitText(): void;
   /** The picture as received, without annotations. */
   imageDataUrl: string;
@@ -54,6 +68,7 @@ export class EditorActions {
   }
 
   async copy(): Promise<void> {
+    if (await this.copyDrawn()) return;
     await this.sendRendered('Xato: ', 'Nusxalandi ✓ + tarixga saqlandi', async (pngB64) => {
       await this.host.invoke('copy_png', { pngB64 });
       await this.host.invoke('save_to_history', { pngB64 });
@@ -104,6 +119,27 @@ export class EditorActions {
     } finally {
       this.setBusy({ ocr: false });
     }
+  }
+
+  /**
+   * Copy without rendering the picture: only the drawing goes to the core, which composes it over
+   * its own copy. False when that way is not open (or failed), so the whole render runs instead.
+   */
+  private async copyDrawn(): Promise<boolean> {
+    const { renderDrawing, copyDrawing } = this.host;
+    if (!renderDrawing || !copyDrawing) return false;
+    this.host.commitText();
+    try {
+      const drawing = await renderDrawing();
+      if (!drawing) return false;
+      await copyDrawing(drawing);
+    } catch (err) {
+      console.error('tez nusxa:', err);
+      return false;
+    }
+    if (this.host.variant === 'overlay') this.host.close();
+    else this.host.toast('Nusxalandi ✓ + tarixga saqlandi');
+    return true;
   }
 
   /** Copy, Save and Pin: no busy guard, close in the overlay, a toast in the window. */

@@ -6,7 +6,7 @@ import type { KonvaEventObject } from 'konva/lib/Node';
 import type { Shape } from 'konva/lib/Shape';
 import { Image as KonvaImage } from 'konva/lib/shapes/Image';
 import { Transformer } from 'konva/lib/shapes/Transformer';
-import { base64Of } from './actions';
+import { base64Of, type Drawing as DrawnLayer } from './actions';
 import { exportPixelRatio, keepsBlur, keepsDrawnObject, type Box } from './geometry';
 import { shortcutFor } from './keys';
 import { DrawingRedraw } from './drawing-redraw';
@@ -173,6 +173,53 @@ export class EditorCanvas {
       const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
       if (!blob) return base64Of(canvas.toDataURL('image/png'));
       return base64Of(await readAsDataUrl(blob));
+    } finally {
+      canvas.width = 0;
+      canvas.height = 0;
+    }
+  }
+
+  /**
+   * What was drawn, for the core to put over its own copy of the picture: the drawn part of the
+   * annotation layer at the picture's resolution and its place in picture pixels (an empty PNG
+   * when nothing is drawn). Null when a drawing blends with the picture under it (the
+   * highlighter multiplies): a layer on its own cannot carry that.
+   */
+  async renderDrawing(): Promise<DrawnLayer | null> {
+    await this.pictureReady;
+    this.model.select(null);
+    const drawn = this.annotationLayer.getChildren((n) => n !== this.transformer && n.isVisible());
+    const blends = (n: Konva.Node) => n.globalCompositeOperation() !== 'source-over';
+    const inside = (n: Konva.Node): Konva.Node[] => ('find' in n ? (n as Konva.Container).find(blends) : []);
+    if (drawn.some((n) => blends(n) || inside(n).length > 0)) return null;
+    const ratio = exportPixelRatio(this.params.exportRatio);
+    const picture = this.picture!;
+    const r = this.params.exportRatio;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (const n of drawn) {
+      const r = n.getClientRect();
+      x0 = Math.min(x0, r.x);
+      y0 = Math.min(y0, r.y);
+      x1 = Math.max(x1, r.x + r.width);
+      y1 = Math.max(y1, r.y + r.height);
+    }
+    // In whole picture pixels, within the picture.
+    const left = Math.max(0, Math.floor(x0 * r));
+    const top = Math.max(0, Math.floor(y0 * r));
+    const right = Math.min(picture.naturalWidth, Math.ceil(x1 * r));
+    const bottom = Math.min(picture.naturalHeight, Math.ceil(y1 * r));
+    if (!(right > left && bottom > top)) return { pngB64: '', x: 0, y: 0 };
+    const canvas = this.annotationLayer.toCanvas({
+      x: left / r,
+      y: top / r,
+      width: (right - left) / r,
+      height: (bottom - top) / r,
+      pixelRatio: ratio,
+    });
+    try {
+      const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
+      const pngB64 = blob ? base64Of(await readAsDataUrl(blob)) : base64Of(canvas.toDataURL('image/png'));
+      return { pngB64, x: left, y: top };
     } finally {
       canvas.width = 0;
       canvas.height = 0;

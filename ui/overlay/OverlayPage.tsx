@@ -11,7 +11,8 @@ import './overlay.css';
 
 const viewport = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
 
-export function OverlayPage() {
+/** begun: settles when the page may start up (a standby page waits for its capture). */
+export function OverlayPage({ begun }: { begun?: Promise<void> } = {}) {
   const ctl = useMemo(
     () =>
       new OverlayController({
@@ -19,6 +20,7 @@ export function OverlayPage() {
         invoke,
         focusWindow: shell.focusWindow,
         viewport,
+        begun,
       }),
     [],
   );
@@ -115,6 +117,7 @@ export function OverlayPage() {
               variant="overlay"
               toolbarBelow={session.toolbarBelow}
               toolbarInside={session.toolbarInside}
+              captureRegion={session.captureRegion}
               onClose={ctl.closeEditor}
             />
           </div>

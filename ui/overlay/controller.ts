@@ -32,6 +32,8 @@ export interface EditorSession {
   exportRatio: number;
   toolbarBelow: boolean;
   toolbarInside: boolean;
+  /** Where the picture was cut from (picture pixels), for a Copy that sends only the drawing. */
+  captureRegion: { label: string; x: number; y: number; width: number; height: number };
 }
 
 export interface OverlayDeps {
@@ -39,6 +41,8 @@ export interface OverlayDeps {
   invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T>;
   focusWindow(): Promise<unknown>;
   viewport(): Size;
+  /** Start-up waits for this first: a page loaded ahead of its capture until the capture is there. */
+  begun?: Promise<void>;
 }
 
 interface OverlayState {
@@ -128,6 +132,8 @@ export class OverlayController {
   /** Runs the start-up chain; pointer input is served from the first frame regardless. */
   async startUp(): Promise<void> {
     applyTheme('dark');
+    if (this.deps.begun) await this.deps.begun;
+    if (this.disposed) return;
 
     let state: OverlayState;
     try {
@@ -392,7 +398,7 @@ export class OverlayController {
           console.error('tez-nusxa xato:', err);
           if (!this.full) await this.pictureDecoded;
           if (!this.full) return;
-          this.openEditor(rect, crop.width, await pngDataUrl(cropCanvas(this.full, crop)));
+          this.openEditor(rect, crop, await pngDataUrl(cropCanvas(this.full, crop)));
           return;
         }
         // The page stays as it is until the core closes the window.
@@ -408,7 +414,7 @@ export class OverlayController {
           console.error('oxirgi-region avto-nusxa xato:', err);
         }
       }
-      this.openEditor(rect, crop.width, dataUrl);
+      this.openEditor(rect, crop, dataUrl);
     } catch (err) {
       console.error('kesish xato:', err);
     } finally {
@@ -416,11 +422,12 @@ export class OverlayController {
     }
   }
 
-  private openEditor(rect: Rect, cropWidth: number, dataUrl: string): void {
+  private openEditor(rect: Rect, crop: { left: number; top: number; width: number; height: number }, dataUrl: string): void {
     if (this.disposed) return;
-    const layout = editorLayout(rect, cropWidth, this.deps.viewport());
+    const layout = editorLayout(rect, crop.width, this.deps.viewport());
     this.editor = {
       imageDataUrl: dataUrl,
+      captureRegion: { label: this.label, x: crop.left, y: crop.top, width: crop.width, height: crop.height },
       box: layout.box,
       exportRatio: layout.exportRatio,
       toolbarBelow: layout.toolbarBelow,

@@ -1,4 +1,5 @@
 import { mountPage } from '../shell/mount';
 import { OverlayPage } from './OverlayPage';
+import { mountWhenShown } from './standby';
 
-mountPage(OverlayPage, { startDark: true });
+mountWhenShown((begun) => mountPage(() => <OverlayPage begun={begun} />, { startDark: true }));

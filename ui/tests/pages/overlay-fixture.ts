@@ -22,6 +22,8 @@ export interface OverlayOptions {
   windows?: FakeAnswer;
   handlers?: Record<string, FakeAnswer>;
   initScript?: string;
+  /** Loaded ahead of its capture: waits for the core's show() and begin(). */
+  standby?: boolean;
 }
 
 export async function openOverlay(browser: Browser, o: OverlayOptions = {}): Promise<Page> {
@@ -55,9 +57,10 @@ export async function openOverlay(browser: Browser, o: OverlayOptions = {}): Pro
     close_overlay: { value: null },
     cancel_capture: { value: null },
     'shell:overlay_ready': { value: null },
+    'shell:overlay_standby': { value: null },
     ...o.handlers,
   });
-  return openPage(browser, 'overlay.html', {
+  return openPage(browser, o.standby ? 'overlay.html?standby' : 'overlay.html', {
     label: LABEL,
     handlers,
     viewport: VIEW,

@@ -525,6 +525,90 @@ describe('start-up and picture', () => {
     expect(await callsOf(p, 'shell:overlay_ready')).toHaveLength(native ? 1 : 0);
   });
 
+  test('a page loaded in standby draws nothing and asks nothing until the core shows and begins it', async () => {
+    page = await openOverlay(browser(), { standby: true, initScript: NATIVE_BACKDROP });
+    const p = page;
+    await expect.poll(() => callNames(p)).toEqual(['shell:overlay_standby']);
+    await nextPaint(p);
+    expect(await p.locator('.ov-surface').count()).toBe(0);
+
+    // Shown over the frozen picture: the whole settled look (dim and hint) in one go, before
+    // the capture's state exists.
+    await p.evaluate(() => window.__vorlekOverlay!.show());
+    await p.locator('.ov-dim').waitFor();
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    await nextPaint(p);
+    expect(await callNames(p)).not.toContain('get_overlay_state');
+
+    // Begun: the usual start-up, and a drag works as on a page loaded for its capture.
+    await p.evaluate(() => window.__vorlekOverlay!.begin());
+    await ready(p);
+    expect(await callNames(p)).toContain('get_overlay_state');
+    expect(await p.locator('.ov-dim').count()).toBe(1);
+    await drag(p, [10, 10], [30, 40]);
+    expect(await comparePng(p, await copyFromEditor(p), 10, 10)).toEqual({ width: 20, height: 30, mismatches: 0 });
+  });
+
+  test('a standby page begun straight away (its capture came while it loaded) starts up at once', async () => {
+    page = await openOverlay(browser(), { standby: true, initScript: NATIVE_BACKDROP });
+    const p = page;
+    await expect.poll(() => callNames(p)).toEqual(['shell:overlay_standby']);
+    await p.evaluate(() => window.__vorlekOverlay!.begin());
+    await ready(p);
+    expect(await hintText(p)).toBe(IDLE_HINT);
+    expect(await p.locator('.ov-surface').count()).toBe(1);
+  });
+
+  test.each([
+    ['nothing drawn: an empty drawing', false],
+    ['a rectangle drawn: only its part of the layer, placed in picture pixels', true],
+  ])('Copy in the editor sends only the drawing with its capture region: %s', async (_name, draw) => {
+    const p = await open({ scale: 2, handlers: { copy_capture_drawing: { value: 'vorlek-2.png' } } });
+    await drag(p, [100, 100], [300, 250]);
+    const box = await editorBox(p);
+    if (draw) {
+      await p.keyboard.press('r');
+      await p.mouse.move(box.x + 50, box.y + 40);
+      await p.mouse.down();
+      await p.mouse.move(box.x + 90, box.y + 70, { steps: 4 });
+      await p.mouse.up();
+    }
+    await p.keyboard.press('Control+c');
+    await expect.poll(() => callsOf(p, 'close_overlay')).toEqual([{ label: LABEL }]);
+    expect(await callsOf(p, 'copy_png')).toEqual([]);
+    const [sent] = await callsOf(p, 'copy_capture_drawing');
+    expect({ ...sent, pngB64: undefined, layer_x: undefined, layer_y: undefined }).toEqual({
+      label: LABEL,
+      x: 200,
+      y: 200,
+      width: 400,
+      height: 300,
+      pngB64: undefined,
+      layer_x: undefined,
+      layer_y: undefined,
+    });
+    if (!draw) {
+      expect(sent.pngB64).toBe('');
+      return;
+    }
+    // The rectangle spans (50, 40)-(90, 70) in the editor, twice that in picture pixels, plus its stroke.
+    const size = await p.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${b64}`;
+      await img.decode();
+      return { width: img.naturalWidth, height: img.naturalHeight };
+    }, sent.pngB64 as string);
+    const [x, y] = [sent.layer_x as number, sent.layer_y as number];
+    expect(x).toBeGreaterThanOrEqual(80);
+    expect(x).toBeLessThanOrEqual(100);
+    expect(y).toBeGreaterThanOrEqual(60);
+    expect(y).toBeLessThanOrEqual(80);
+    expect(x + size.width).toBeGreaterThanOrEqual(180);
+    expect(x + size.width).toBeLessThanOrEqual(200);
+    expect(y + size.height).toBeGreaterThanOrEqual(140);
+    expect(y + size.height).toBeLessThanOrEqual(160);
+  });
+
   test('a same-origin img_url is loaded instead of the data URL', async () => {
     page = await openOverlay(browser(), {
       state: { img_data_url: 'data:image/png;base64,AAAA', img_url: './__capture/overlay-0.png?t=1' },

@@ -11,6 +11,9 @@
 
 namespace vorlek::linux_platform {
 
+// After a capture ends: how long a follow-up capture keeps the overlay's web process.
+constexpr guint kOverlayRenewMs = 2500;
+
 GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(application) {
   // WebKit's system-memory monitor in this process reads /proc/meminfo every second, forever:
   // an idle program would never be idle. The web processes still check their own size (below).
@@ -77,7 +80,8 @@ GtkShell::GtkShell(GtkApplication* application, bool sandboxed) : application_(a
 }
 
 GtkShell::~GtkShell() {
-  if (overlay_process_timer_) g_source_remove(overlay_process_timer_);
+  if (overlay_standby_timer_) g_source_remove(overlay_standby_timer_);
+  if (overlay_renew_timer_) g_source_remove(overlay_renew_timer_);
   close_all();
   if (context_) g_object_unref(context_);
 }
@@ -178,26 +182,39 @@ Status GtkShell::close(const std::string& label) {
     hide_on_close_.erase(label);
     if (window->is_overlay()) {
       window->park();  // resident: the next capture shows it without building a web view
-      window->retire_process();
       parked_overlays_[label] = std::move(window);
-      schedule_overlay_processes();
+      schedule_overlay_standby();
     }
     return {};
   });
 }
 
-void GtkShell::schedule_overlay_processes() {
-  // Not at once: the quick-copy answer, the closing windows and the next key press come first;
-  // a capture that starts before this runs simply loads its page into a new process itself.
-  if (overlay_process_timer_) g_source_remove(overlay_process_timer_);
-  overlay_process_timer_ = g_timeout_add(
-      1500,
+void GtkShell::schedule_overlay_standby() {
+  // Not at once: the quick-copy answer and the closing windows come first. The page is loaded
+  // in the same web process: a fresh process per capture saved memory but made a capture that
+  // soon followed the last one wait for a new process and its first frame (seconds here). A
+  // capture that starts before this runs simply loads its page itself.
+  if (overlay_standby_timer_) g_source_remove(overlay_standby_timer_);
+  overlay_standby_timer_ = g_timeout_add(
+      300,
       +[](gpointer self) -> gboolean {
         auto* shell = static_cast<GtkShell*>(self);
-        shell->overlay_process_timer_ = 0;
-        for (auto& [label, w] : shell->parked_overlays_) w->prepare_process();
+        shell->overlay_standby_timer_ = 0;
+        for (auto& [label, w] : shell->parked_overlays_) w->prepare_standby();
         // The capture's pictures were freed on other threads' heaps; hand those pages back.
         malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  // A capture that follows soon finds the page waiting in the same process; once the program
+  // has been idle a while, that process, grown by the capture, makes way for a fresh one.
+  if (overlay_renew_timer_) g_source_remove(overlay_renew_timer_);
+  overlay_renew_timer_ = g_timeout_add(
+      kOverlayRenewMs,
+      +[](gpointer self) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(self);
+        shell->overlay_renew_timer_ = 0;
+        for (auto& [label, w] : shell->parked_overlays_) w->renew_standby();
         return G_SOURCE_REMOVE;
       },
       this);
@@ -337,7 +354,30 @@ WebWindow* GtkShell::parked_overlay(const std::string& label) {
   props.visible = false;
   auto window = std::make_unique<WebWindow>(props, context_, related_view_for(label), hooks_, "about:blank");
   gtk_window_set_application(window->window(), application_);
+  window->prepare_standby();  // its page loads in standby
   return (parked_overlays_[label] = std::move(window)).get();
+}
+
+void GtkShell::prepare_overlays(std::vector<std::pair<int, int>> sizes) {
+  post_to_main_loop([this, sizes = std::move(sizes)] {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const std::string label = "overlay-" + std::to_string(i);
+      if (find(label) || parked_overlays_.contains(label)) continue;  // a capture was quicker
+      parked_overlay(label)->warm_up_at(sizes[i].first, sizes[i].second);
+    }
+  });
+}
+
+Status GtkShell::overlay_standby(const std::string& label) {
+  return run_on_main([&]() -> Status {
+    // Still parked, or already taken by a capture that came before the page had loaded.
+    WebWindow* w = nullptr;
+    if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) w = it->second.get();
+    if (!w) w = find(label);
+    if (!w || !w->is_overlay()) return err(fmt::format("oyna topilmadi: {}", label));
+    w->standby_loaded();
+    return {};
+  });
 }
 
 void GtkShell::present_backdrop(const WindowSpec& props) {
@@ -357,6 +397,7 @@ void GtkShell::set_early_escape_handler(std::function<void(const std::string& la
       w->park();
       dismissed_presentations_.insert(l);
     }
+    schedule_overlay_standby();
     handler(label);
   };
 }
@@ -364,11 +405,19 @@ void GtkShell::set_early_escape_handler(std::function<void(const std::string& la
 void GtkShell::withdraw_backdrop(const std::string& label) {
   post_to_main_loop([this, label] {
     if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) it->second->park();
+    schedule_overlay_standby();
   });
 }
 
 Status GtkShell::overlay_ready(const std::string& label) {
-  return with_window(label, [](WebWindow& w) { w.set_native_dim(false); });
+  return run_on_main([&]() -> Status {
+    WebWindow* w = find(label);
+    if (!w)
+      if (auto it = parked_overlays_.find(label); it != parked_overlays_.end()) w = it->second.get();
+    if (!w) return err(fmt::format("oyna topilmadi: {}", label));
+    w->page_painted();
+    return {};
+  });
 }
 
 Result<std::optional<EarlyDrag>> GtkShell::overlay_listening(const std::string& label) {

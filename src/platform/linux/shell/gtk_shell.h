@@ -6,6 +6,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -70,11 +71,16 @@ class GtkShell : public WindowShell, public EventSink {
   WebKitWebView* view_of(const std::string& label);
   /// Lets the user move the window by the pointer held down on its page (drag regions).
   Status begin_move_drag(const std::string& label, double x, double y);
-  /// The overlay page has painted: stop the native dim under it.
+  /// The overlay page has painted: the native dim under it stops (or its warm-up ends).
   Status overlay_ready(const std::string& label);
   /// The overlay page hears keys and the pointer itself: Escape is no longer answered natively,
   /// and a drag begun before (if any) is handed to the page.
   Result<std::optional<EarlyDrag>> overlay_listening(const std::string& label);
+  /// An overlay page loaded in standby is waiting for its capture.
+  Status overlay_standby(const std::string& label);
+  /// Builds the parked overlays of the monitors (their sizes, in order) with their pages in
+  /// standby and warmed up (later, on the main loop), so even the first capture finds them ready.
+  void prepare_overlays(std::vector<std::pair<int, int>> sizes);
 
  private:
   WebWindow* find(const std::string& label);  // UI thread only
@@ -82,8 +88,8 @@ class GtkShell : public WindowShell, public EventSink {
   WebKitWebView* related_view_for(const std::string& label);  // UI thread only
   Status with_window(const std::string& label, const std::function<void(WebWindow&)>& op);
   static std::string event_script(const std::string& event, const std::string& payload_json);
-  /// After a capture: fresh web processes for the parked overlays, once the program is idle.
-  void schedule_overlay_processes();
+  /// After a capture: the parked overlays load their pages in standby again, shortly after.
+  void schedule_overlay_standby();
 
   GtkApplication* application_;
   WebKitWebContext* context_ = nullptr;
@@ -96,7 +102,8 @@ class GtkShell : public WindowShell, public EventSink {
   // Overlays whose frozen picture the user dismissed with Escape before their window was made:
   // making it for that capture then fails. UI thread only.
   std::set<std::string> dismissed_presentations_;
-  guint overlay_process_timer_ = 0;  // UI thread only
+  guint overlay_standby_timer_ = 0;  // UI thread only
+  guint overlay_renew_timer_ = 0;  // UI thread only
   std::atomic<bool> quitting_{false};
   std::atomic<int> exit_status_{0};
   std::atomic<bool> restart_requested_{false};

@@ -110,6 +110,9 @@ void add_launch_action(GtkApplication* application, Program& p) {
   g_object_unref(action);
 }
 
+// Long enough for the main page to load and paint first; short beside a person's first capture.
+constexpr guint kOverlayPreparationDelayMs = 700;
+
 void on_first_activation(GtkApplication* application, Program& p) {
   if (auto st = p.shell->create_window(main_window_spec()); !st) {
     std::fprintf(stderr, "Vorlek: asosiy oyna: %s\n", st.error().c_str());
@@ -126,8 +129,19 @@ void on_first_activation(GtkApplication* application, Program& p) {
   // Commands are answered only once the set-up step is done.
   p.bridge->start();
   if (p.first_request.action != LaunchAction::Show) carry_out(p.app, p.first_request);
-  // Overlay windows are built by the first capture (its picture is painted natively at once) and
-  // then stay resident; building them at start would cost idle memory for a web process.
+  // The overlays of the first capture are built once start-up has settled, their page loaded and
+  // waiting, so the first capture shows its overlay as fast as any later one.
+  g_timeout_add_once(
+      kOverlayPreparationDelayMs,
+      +[](gpointer data) {
+        auto& prog = *static_cast<Program*>(data);
+        auto monitors = prog.app.screen->monitors();
+        if (!monitors) return;
+        std::vector<std::pair<int, int>> sizes;
+        for (const auto& m : *monitors) sizes.emplace_back(static_cast<int>(m.width), static_cast<int>(m.height));
+        prog.shell->prepare_overlays(std::move(sizes));
+      },
+      &p);
 }
 
 RgbaImage load_app_icon() {
@@ -289,6 +303,10 @@ int run(int argc, char** argv) {
     return nlohmann::ordered_json{{"press", {{"x", d.press_x}, {"y", d.press_y}}},
                                   {"at", {{"x", d.x}, {"y", d.y}}},
                                   {"released", d.released}};
+  });
+  p.commands.add("shell:overlay_standby", {}, [&p](const Caller& c) -> Answer {
+    (void)p.shell->overlay_standby(c.label);
+    return nlohmann::ordered_json(nullptr);
   });
   p.bridge = std::make_unique<BridgeHost>(p.commands);
   p.shell->set_message_handler([&p](const std::string& label, std::string body,

@@ -147,6 +147,7 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
                      w->backdrop_area_ = nullptr;
                      w->grabbed_ = false;
                      if (w->grab_retry_) g_source_remove(std::exchange(w->grab_retry_, 0));
+                     if (w->warm_timer_) g_source_remove(std::exchange(w->warm_timer_, 0));
                      if (w->hooks_.on_destroyed) w->hooks_.on_destroyed(w->label_);
                    }),
                    this);
@@ -219,6 +220,7 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
 }
 
 WebWindow::~WebWindow() {
+  if (warm_timer_) g_source_remove(std::exchange(warm_timer_, 0));
   release_input();
   if (backdrop_) cairo_surface_destroy(backdrop_);
   hooks_ = {};
@@ -363,28 +365,97 @@ std::optional<EarlyDrag> WebWindow::set_page_listening() {
 }
 
 void WebWindow::park() {
+  end_warm_up();
   page_listening_ = false;
   early_drag_.reset();
+  standby_ = Standby::None;
+  pending_ = Pending::Nothing;
   hide();
   set_backdrop(nullptr);
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
-void WebWindow::retire_process() {
-  if (!view_) return;
-  webkit_web_view_terminate_web_process(view_);
-  retired_ = true;
+void WebWindow::prepare_standby() {
+  if (!view_ || standby_ != Standby::None || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  load_standby();
 }
 
-void WebWindow::prepare_process() {
-  if (!view_ || !retired_ || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
-  retired_ = false;
-  webkit_web_view_load_uri(view_, "about:blank");  // a load in a view without a process starts one
+void WebWindow::load_standby() {
+  standby_ = Standby::Loading;
+  pending_ = Pending::Nothing;
+  const std::string url = std::string(kAppOrigin) + "overlay.html?standby";
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+void WebWindow::warm_up_at(int width, int height) {
+  warm_width_ = width;
+  warm_height_ = height;
+}
+
+void WebWindow::end_warm_up() {
+  if (!warm_timer_) return;
+  g_source_remove(std::exchange(warm_timer_, 0));
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+void WebWindow::page_painted() {
+  if (!warm_timer_) {
+    set_native_dim(false);
+    return;
+  }
+  end_warm_up();
+  // The same process keeps what the warm-up set up (a fresh one would pay for it again at the
+  // first capture); it is renewed after a capture instead.
+  load_standby();
+}
+
+void WebWindow::renew_standby() {
+  if (!view_ || gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  webkit_web_view_terminate_web_process(view_);
+  load_standby();  // a load in a view without a process starts one
+}
+
+void WebWindow::standby_loaded() {
+  if (standby_ != Standby::Loading) return;
+  standby_ = Standby::Waiting;
+  if (pending_ == Pending::Nothing) {
+    const int w = std::exchange(warm_width_, 0), h = std::exchange(warm_height_, 0);
+    // Layer-shell surfaces cannot be placed off screen: there the first capture pays instead.
+    if (w <= 0 || h <= 0 || wayland::overlay_surfaces_available() || gtk_widget_get_visible(GTK_WIDGET(window_)))
+      return;
+    gtk_widget_set_size_request(GTK_WIDGET(window_), w, h);
+    gtk_window_resize(window_, w, h);
+    gtk_window_move(window_, -w - 64, -h - 64);  // off screen: the page still renders its frames
+    gtk_widget_show(GTK_WIDGET(window_));  // no keyboard grab: nobody sees or uses it
+    // The page draws its overlay look once, so what that look needs (fonts, the shaders of its
+    // blur and dim) is set up now; a fresh standby page replaces it afterwards.
+    call_standby(false);
+    constexpr guint kWarmUpMs = 15000;  // at most; it ends when the page has painted
+    warm_timer_ = g_timeout_add(kWarmUpMs, +[](gpointer self) -> gboolean {
+      auto* w = static_cast<WebWindow*>(self);
+      w->warm_timer_ = 0;
+      gtk_widget_hide(GTK_WIDGET(w->window_));
+      w->load_standby();
+      return G_SOURCE_REMOVE;
+    }, this);
+    return;
+  }
+  // The picture went up dimmed while the page loaded: the page's own dim replaces that dim.
+  set_native_dim(false);
+  call_standby(std::exchange(pending_, Pending::Nothing) == Pending::Begin);
+}
+
+void WebWindow::call_standby(bool begin) {
+  evaluate(begin ? "window.__vorlekOverlay && window.__vorlekOverlay.begin();"
+                 : "window.__vorlekOverlay && window.__vorlekOverlay.show();");
+  if (begin) standby_ = Standby::None;
 }
 
 void WebWindow::present(const WindowSpec& props) {
-  retired_ = false;
-  native_dim_ = true;
+  if (warm_timer_) g_source_remove(std::exchange(warm_timer_, 0));  // shown for real now
+  // A waiting page draws its dim in its first frame over the plain picture, so one look goes
+  // up: the picture and the page's dim never both dim.
+  native_dim_ = standby_ != Standby::Waiting;
   page_listening_ = false;
   early_drag_.reset();
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);
@@ -396,17 +467,23 @@ void WebWindow::present(const WindowSpec& props) {
   }
   if (props.backdrop.get() != backdrop_source_) set_backdrop(props.backdrop);
   show();
+  if (standby_ == Standby::Waiting) call_standby(false);
+  else if (standby_ == Standby::Loading && pending_ == Pending::Nothing) pending_ = Pending::Show;
 }
 
 void WebWindow::reuse(const WindowSpec& props, const std::string& start_url) {
-  retired_ = false;
   const bool presented = gtk_widget_get_visible(GTK_WIDGET(window_)) && props.backdrop.get() == backdrop_source_;
   if (!presented) {
     WindowSpec hidden = props;
     present(hidden);
     if (!props.visible) hide();
   }
-  webkit_web_view_load_uri(view_, start_url.c_str());
+  if (standby_ == Standby::Waiting)
+    call_standby(true);
+  else if (standby_ == Standby::Loading)
+    pending_ = Pending::Begin;
+  else
+    webkit_web_view_load_uri(view_, start_url.c_str());
   if (props.visible) show();
 }
 

@@ -68,19 +68,31 @@ class WebWindow {
   void begin_move_drag(double x, double y);
   /// Overlays stay resident between captures: parked = hidden, picture dropped, page blank.
   void park();
-  /// Ends the parked page's web process: everything a capture's page held (the picture, its
-  /// decoded copies, canvases, script heap) goes back at once instead of lingering in a process
-  /// that only slowly trims itself.
-  void retire_process();
-  /// Starts a fresh, empty web process for a retired view, so the next capture does not wait
-  /// for one. Does nothing for a view in use or one that was not retired.
-  void prepare_process();
-  /// Shows a parked overlay's frozen picture (with the dim) before its page is loaded.
+  /// Loads the overlay page in standby into a parked overlay, so the next capture finds it
+  /// loaded. Does nothing for a view in use or one already holding a standby page.
+  void prepare_standby();
+  /// Shows a parked overlay's frozen picture before its capture's state is saved. A page waiting
+  /// in standby draws its dim and hint over it at once; otherwise the picture is painted dimmed
+  /// until the page has loaded and taken over.
   void present(const WindowSpec& props);
-  /// Takes a parked overlay into a new capture: geometry, picture, a fresh page.
+  /// Takes a parked overlay into a new capture: geometry, picture, and its page begun (the one
+  /// waiting in standby, else a fresh load of start_url).
   void reuse(const WindowSpec& props, const std::string& start_url);
+  /// The standby page has loaded: what a capture already asked of it happens now; with nothing
+  /// asked, a window never shown yet is warmed up (see warm_up_at).
+  void standby_loaded();
+  /// The first time its standby page has loaded, the parked overlay is shown for a moment off
+  /// screen at this size: the first frame of a composited view never shown before is slow (its
+  /// GL set-up), and it is then paid ahead of the first capture, with an empty frame.
+  void warm_up_at(int width, int height);
   /// The dim painted with the native picture until the page has taken over.
   void set_native_dim(bool on);
+  /// The page's layers are on screen: the native dim stops, or a warm-up is over.
+  void page_painted();
+  /// A parked overlay's page in standby in a fresh web process: what the last one grew to (a
+  /// capture's pictures and canvases, the frames of a warm-up) goes back at once, and what the
+  /// drawing set up stays cached on disk. Does nothing while the window is shown.
+  void renew_standby();
   /// The page hears keys and the pointer itself from now on (until the window is presented
   /// again); hands over a drag the user made while it was still starting.
   std::optional<EarlyDrag> set_page_listening();
@@ -93,6 +105,10 @@ class WebWindow {
   void grab_input();
   bool try_grab();
   void release_input();
+  void load_standby();
+  void end_warm_up();
+  /// Runs the standby page's show() (and begin()); its page stops being a standby page on begin.
+  void call_standby(bool begin);
 
   std::string label_;
   std::string call_key_;  // handed to the top frame of each page; other frames never see it
@@ -109,8 +125,13 @@ class WebWindow {
   bool native_dim_ = true;
   bool page_listening_ = false;
   std::optional<EarlyDrag> early_drag_;  // kept until the page listens
-  bool retired_ = false;  // the web process was ended and no page has asked for a new one yet
   bool above_surface_ = false;  // kept above others on the layer shell's top layer (Wayland)
+  // The overlay page loaded ahead of a capture: none, loading, or loaded and waiting.
+  enum class Standby { None, Loading, Waiting } standby_ = Standby::None;
+  // What a capture asked of a standby page still loading.
+  enum class Pending { Nothing, Show, Begin } pending_ = Pending::Nothing;
+  int warm_width_ = 0, warm_height_ = 0;  // 0: no warm-up (done, or not wanted)
+  guint warm_timer_ = 0;  // hides the window again after its warm-up frames
 };
 
 }  // namespace vorlek::linux_platform
