@@ -16,7 +16,7 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from conftest import APP_ID, png_size, wait_until  # noqa: E402
 from program_log import assert_no_criticals  # noqa: E402
-from seat_input import drag  # noqa: E402
+from seat_input import drag, layout_size  # noqa: E402
 
 BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
 EDITOR_TITLE = "Vorlek — Muharrir"
@@ -184,7 +184,7 @@ def press(vorlek, title, predicate, what):
     Atspi.Action.do_action(node.accessible, 0)
 
 
-def test_a_pin_stays_above_the_windows_on_the_top_layer(vorlek):
+def test_a_pin_stays_above_the_windows_on_the_top_layer_and_follows_a_drag(vorlek, tmp_path):
     vorlek.start(capture_mode="fullscreen")
     assert vorlek.command("--capture", "fullscreen").returncode == 0
     wait_until(lambda: vorlek.windows(EDITOR_TITLE), timeout=30, what="editor window on sway")
@@ -194,7 +194,31 @@ def test_a_pin_stays_above_the_windows_on_the_top_layer(vorlek):
     # A surface of the layer shell's top layer: above every window, and none of sway's windows.
     assert not vorlek.windows(PIN_TITLE), "the pin is no ordinary window"
     assert vorlek.windows(EDITOR_TITLE), "the editor stays open under it"
-    press(vorlek, PIN_TITLE, lambda n: n.role == "push button" and n.name == "Yopish (Esc)", "pin close button")
+
+    # Dragged by its picture, the pin follows the pointer (towards the corner: the pin of a whole
+    # screen nearly fills it). What changed on screen spans from its new top-left corner to its old
+    # right edge; it opened centred, with the screen's proportions.
+    width, height = layout_size()
+    dx, dy = -80, -40
+    before, after = tmp_path / "before.png", tmp_path / "after.png"
+    time.sleep(1.0)
+    run("grim", str(before), check=True)
+    drag(width // 2, height // 2, width // 2 + dx, height // 2 + dy, steps=24)
+    time.sleep(1.5)  # the still cursor hides
+    run("grim", str(after), check=True)
+    changed = subprocess.run(["convert", str(before), str(after), "-compose", "difference", "-composite",
+                              "-threshold", "1%", "-format", "%@", "info:"],
+                             capture_output=True, text=True, check=True, timeout=30).stdout
+    w, h, x, y = (int(v) for v in changed.replace("+", "x").split("x"))
+    old_left = width - (x + w)
+    old_top = (height - (width - 2 * old_left) * height / width) / 2
+    assert abs(x - (old_left + dx)) <= 3 and abs(y - (old_top + dy)) <= 3, \
+        f"the pin did not follow the drag: changed {changed} on a {width}x{height} screen"
+    try:
+        press(vorlek, PIN_TITLE, lambda n: n.role == "push button" and n.name == "Yopish (Esc)", "pin close button")
+    except Exception as e:  # noqa: BLE001  (the page can close before it answers the action)
+        if "disconnected" not in str(e):
+            raise
     wait_until(lambda: not page_texts(vorlek.proc.pid, lambda n: n.role == "push button"
                                       and n.name == "Yopish (Esc)"), timeout=15, what="pin closed")
 

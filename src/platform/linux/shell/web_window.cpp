@@ -142,6 +142,7 @@ WebWindow::WebWindow(const WindowSpec& props, WebKitWebContext* context, WebKitW
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* w = static_cast<WebWindow*>(self);
                      if (!w->window_) return;
+                     w->surface_drag_.reset();
                      w->window_ = nullptr;
                      w->view_ = nullptr;
                      w->backdrop_area_ = nullptr;
@@ -220,6 +221,7 @@ gboolean WebWindow::on_script_message(WebKitUserContentManager*, JSCValue* value
 }
 
 WebWindow::~WebWindow() {
+  surface_drag_.reset();  // it holds signal handlers on the view
   if (warm_timer_) g_source_remove(std::exchange(warm_timer_, 0));
   release_input();
   if (backdrop_) cairo_surface_destroy(backdrop_);
@@ -311,7 +313,11 @@ void WebWindow::begin_move_drag(double x, double y) {
   GdkModifierType state{};
   gdk_device_get_state(pointer, gdk, nullptr, &state);
   if (!(state & GDK_BUTTON1_MASK)) return;
-  if (above_surface_) return;  // the compositor carries no layer-shell surface
+  if (above_surface_) {
+    // The compositor carries no layer-shell surface: it follows the pointer by its margins.
+    surface_drag_ = std::make_unique<wayland::AboveSurfaceDrag>(window_, GTK_WIDGET(view_), x, y);
+    return;
+  }
   // Starting from the press point (not from where the pointer is by now) keeps the window under
   // the pointer exactly as it was grabbed.
   int left = 0, top = 0;

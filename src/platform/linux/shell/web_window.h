@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/linux/wayland/above_surface.h"
 #include "platform/window_shell.h"
 
 
@@ -126,6 +127,7 @@ class WebWindow {
   bool page_listening_ = false;
   std::optional<EarlyDrag> early_drag_;  // kept until the page listens
   bool above_surface_ = false;  // kept above others on the layer shell's top layer (Wayland)
+  std::unique_ptr<wayland::AboveSurfaceDrag> surface_drag_;  // the last move of such a surface
   // The overlay page loaded ahead of a capture: none, loading, or loaded and waiting.
   enum class Standby { None, Loading, Waiting } standby_ = Standby::None;
   // What a capture asked of a standby page still loading.
