@@ -410,10 +410,9 @@ void WebWindow::page_painted() {
     return;
   }
   end_warm_up();
-  // What the warm-up set up that lasts is cached on disk (the drawing's shaders) and makes the
-  // first capture quicker in any process; the frames it left in this one are hundreds of
-  // megabytes at 4K, so the standby page moves to a fresh process.
-  renew_standby();
+  // The same process keeps what the warm-up set up (a fresh one would pay for it again at the
+  // first capture); it is renewed after a capture instead.
+  load_standby();
 }
 
 void WebWindow::renew_standby() {
