@@ -10,5 +10,10 @@ runtime_dir="$(mktemp -d)"
 chmod 700 "$runtime_dir"
 status=0
 XDG_RUNTIME_DIR="$runtime_dir" dbus-run-session -- bash "$here/session.sh" "$@" || status=$?
-rm -rf "$runtime_dir"
+# The session's document portal can still be taking its file system off "doc" in there for a
+# moment after the bus ended: try again briefly; a folder left in /tmp fails no test.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  rm -rf "$runtime_dir" 2>/dev/null && break
+  sleep 0.5
+done
 exit $status

@@ -78,7 +78,8 @@ def test_a_capture_keeps_an_open_pin_on_screen_and_in_the_picture(vorlek, scene,
     wait_until(lambda: capture.stat().st_mtime_ns != first, timeout=20, what="second capture")
     wait_until(vorlek.editor_window, timeout=20, what="editor back after the capture")
 
-    assert pin_windows(vorlek) == [pin], "the pin was never hidden"
+    # The pin was hidden for the capture (it is in the picture below) and comes back with the editor.
+    wait_until(lambda: pin_windows(vorlek) == [pin], timeout=10, what="the pin back on screen")
     assert same_pixels(desktop, crop(desktop, capture, inside, home / "cap-in.png"),
                        crop(desktop, before, inside, home / "before-in.png")), "the pin is in the picture"
     assert not same_pixels(desktop, crop(desktop, scene, inside, home / "scene-in.png"),
