@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "outputs/clipboard_history.h"
-#include "platform/clipboard.h"
 #include "util/files.h"
 #include "util/png_codec.h"
 
@@ -26,8 +25,8 @@ Result<std::shared_ptr<const RgbaImage>> frozen_picture(App& app, const MonitorC
 
 }  // namespace
 
-Result<std::string> copy_capture_region(App& app, const std::string& label, uint32_t x, uint32_t y, uint32_t width,
-                                        uint32_t height) {
+Result<RgbaImage> crop_capture_region(App& app, const std::string& label, uint32_t x, uint32_t y, uint32_t width,
+                                      uint32_t height) {
   if (width == 0 || height == 0) return err("bo'sh tanlov");
   const auto records = app.capture_store.get();
   auto it = records.find(label);
@@ -36,24 +35,16 @@ Result<std::string> copy_capture_region(App& app, const std::string& label, uint
   if (!picture) return err(picture.error());
   const RgbaImage& full = **picture;
   if (full.width == 0 || full.height == 0) return err("bo'sh tanlov");
-
   const uint32_t cx = std::min(x, full.width - 1), cy = std::min(y, full.height - 1);
   const uint32_t cw = std::min(width, full.width - cx), ch = std::min(height, full.height - cy);
-  const RgbaImage crop = crop_rgba(full, cx, cy, cw, ch);
-  auto png = encode_png_rgba(crop);
-  if (!png) return err(fmt::format("clipboard set: {}", png.error()));
+  return crop_rgba(full, cx, cy, cw, ch);
+}
 
-  // The clipboard first: that is what the user waits for; the history file follows.
-  if (!app.clipboard) return err("clipboard: no clipboard service");
-  if (auto st = app.clipboard->set_png(*png, crop.width, crop.height); !st)
-    return err(fmt::format("clipboard set: {}", st.error()));
-
-  auto dir = ensure_save_dir(app);
-  if (!dir) return err(dir.error());
-  auto path = write_history_file(*dir, *png);
-  if (!path) return err(fmt::format("saqlash: {}", path.error()));
-  app.emit("vorlek://history-changed");
-  return path_to_text(*path);
+Result<std::string> copy_capture_region(App& app, const std::string& label, uint32_t x, uint32_t y, uint32_t width,
+                                        uint32_t height) {
+  auto crop = crop_capture_region(app, label, x, y, width, height);
+  if (!crop) return err(crop.error());
+  return copy_and_keep(app, *crop);
 }
 
 }  // namespace vorlek

@@ -48,6 +48,20 @@ Status put_image_on_clipboard(App& app, const RgbaImage& image) {
   return app.clipboard->set_png(std::move(png.value()), image.width, image.height);
 }
 
+Result<std::string> copy_and_keep(App& app, const RgbaImage& picture) {
+  auto png = encode_png_rgba(picture);
+  if (!png) return err(fmt::format("clipboard set: {}", png.error()));
+  if (!app.clipboard) return err("clipboard: bufer xizmati yo'q");
+  if (auto st = app.clipboard->set_png(*png, picture.width, picture.height); !st)
+    return err(fmt::format("clipboard set: {}", st.error()));
+  auto dir = ensure_save_dir(app);
+  if (!dir) return err(dir.error());
+  auto path = write_history_file(*dir, *png);
+  if (!path) return err(fmt::format("saqlash: {}", path.error()));
+  app.emit("vorlek://history-changed");
+  return path_to_text(*path);
+}
+
 Result<fs::path> ensure_save_dir(const App& app) {
   const fs::path dir(load_settings(app, TokenLookup::Skip).save_dir);
   if (auto st = create_dirs(dir); !st) return err(fmt::format("papka yaratish ({}): {}", path_to_text(dir), st.error()));

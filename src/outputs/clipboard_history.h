@@ -26,5 +26,8 @@ Result<std::filesystem::path> write_history_file(const std::filesystem::path& di
 Result<RgbaImage> decode_image(const App& app, const std::vector<uint8_t>& bytes);
 /// Puts an RGBA picture on the clipboard (encoded once as PNG).
 Status put_image_on_clipboard(App& app, const RgbaImage& image);
+/// A copy the user waits for: `picture` encoded once, on the clipboard first, then written as a
+/// new history file and announced. Answers the history file's path as text.
+Result<std::string> copy_and_keep(App& app, const RgbaImage& picture);
 
 }  // namespace vorlek

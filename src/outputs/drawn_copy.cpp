@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "capture/region_copy.h"
 #include "outputs/clipboard_history.h"
-#include "platform/clipboard.h"
 #include "util/files.h"
 #include "util/picture_limits.h"
 #include "util/png_codec.h"
@@ -40,9 +40,8 @@ void draw_over(RgbaImage& picture, const RgbaImage& layer, int64_t x, int64_t y)
 
 namespace {
 
-/// The picture with the drawing on top, encoded once: the clipboard gets it first (what the
-/// user waits for), the history file follows.
-Result<std::string> copy_and_save(App& app, RgbaImage picture, const DrawnLayer& drawn) {
+/// The picture with the drawing on top, copied and kept like any copy.
+Result<std::string> copy_with_drawing(App& app, RgbaImage picture, const DrawnLayer& drawn) {
   if (!drawn.png_b64.empty()) {
     auto bytes = decode_picture_payload(drawn.png_b64);
     if (!bytes) return err(bytes.error());
@@ -50,17 +49,7 @@ Result<std::string> copy_and_save(App& app, RgbaImage picture, const DrawnLayer&
     if (!layer) return err(fmt::format("rasm o'qish: {}", layer.error()));
     draw_over(picture, *layer, drawn.x, drawn.y);
   }
-  auto png = encode_png_rgba(picture);
-  if (!png) return err(fmt::format("clipboard set: {}", png.error()));
-  if (!app.clipboard) return err("clipboard: bufer xizmati yo'q");
-  if (auto st = app.clipboard->set_png(*png, picture.width, picture.height); !st)
-    return err(fmt::format("clipboard set: {}", st.error()));
-  auto dir = ensure_save_dir(app);
-  if (!dir) return err(dir.error());
-  auto path = write_history_file(*dir, *png);
-  if (!path) return err(fmt::format("saqlash: {}", path.error()));
-  app.emit("vorlek://history-changed");
-  return path_to_text(*path);
+  return copy_and_keep(app, picture);
 }
 
 }  // namespace
@@ -72,27 +61,14 @@ Result<std::string> copy_editor_drawing(App& app, const DrawnLayer& drawn) {
   if (!bytes) return err(fmt::format("o'qish: {}", bytes.error()));
   auto picture = decode_image(app, *bytes);
   if (!picture) return err(fmt::format("rasm o'qish: {}", picture.error()));
-  return copy_and_save(app, std::move(picture.value()), drawn);
+  return copy_with_drawing(app, std::move(picture.value()), drawn);
 }
 
 Result<std::string> copy_capture_drawing(App& app, const std::string& label, uint32_t x, uint32_t y, uint32_t width,
                                          uint32_t height, const DrawnLayer& drawn) {
-  if (width == 0 || height == 0) return err("bo'sh tanlov");
-  const auto records = app.capture_store.get();
-  auto it = records.find(label);
-  if (it == records.end()) return err("holat topilmadi");
-  std::shared_ptr<const RgbaImage> full = it->second.picture;
-  if (!full) {
-    auto bytes = read_file_bytes(it->second.png_path);
-    if (!bytes) return err(fmt::format("rasm ochish: {}", bytes.error()));
-    auto decoded = decode_image(app, *bytes);
-    if (!decoded) return err(fmt::format("rasm ochish: {}", decoded.error()));
-    full = std::make_shared<const RgbaImage>(std::move(decoded.value()));
-  }
-  if (full->width == 0 || full->height == 0) return err("bo'sh tanlov");
-  const uint32_t cx = std::min(x, full->width - 1), cy = std::min(y, full->height - 1);
-  const uint32_t cw = std::min(width, full->width - cx), ch = std::min(height, full->height - cy);
-  return copy_and_save(app, crop_rgba(*full, cx, cy, cw, ch), drawn);
+  auto crop = crop_capture_region(app, label, x, y, width, height);
+  if (!crop) return err(crop.error());
+  return copy_with_drawing(app, std::move(crop.value()), drawn);
 }
 
 }  // namespace vorlek
