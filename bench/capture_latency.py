@@ -6,7 +6,7 @@ triggered by its hotkey through `xdotool key`, with its main window closed (the 
 open (it is hidden first); Flameshot by spawning `flameshot gui` with its daemon running. The
 contenders take turns in a rotating order on the same screen, each capture cancelled with Escape.
 
-Usage: capture_latency.py [--runs N] [--sizes 1920x1080,3840x2160] [--snapshot]"""
+Usage: capture_latency.py [--runs N] [--sizes 1920x1080,3840x2160] [--snapshot] [--gap SECONDS]"""
 import re
 import statistics
 import subprocess
@@ -94,8 +94,9 @@ def open_main(app):
 class Contenders:
     """One capture of each kind, each preparing its own starting state."""
 
-    def __init__(self, desktop, app, peer, watch, report):
+    def __init__(self, desktop, app, peer, watch, report, gap=0.0):
         self.desktop, self.app, self.peer, self.watch, self.report = desktop, app, peer, watch, report
+        self.gap = gap
         self.reshown = 0
 
     def names(self):
@@ -110,6 +111,7 @@ class Contenders:
             close_main_again(self.app)
         else:
             open_main(self.app)
+        time.sleep(self.gap)
         keys = []
         trigger = lambda: keys.append(subprocess.Popen(["xdotool", "key", "super+shift+2"], env=self.desktop.env))
         seen, cleared = capture_once(self.desktop, self.watch, trigger, True, snapshot)
@@ -183,7 +185,7 @@ def print_results(report, size, contenders, results, first, runs, xdotool_cost, 
 def measure_size(size, args, report):
     runs, snapshot = args.runs, args.snapshot
     with stage(size, "vorlek-bench-cap-", keep_home=snapshot, capture_mode="region", quick_copy=False) as s:
-        contenders = Contenders(s.desktop, s.app, s.peer, s.watch, report)
+        contenders = Contenders(s.desktop, s.app, s.peer, s.watch, report, args.gap)
 
         xdotool_cost = [timed_run(s.desktop, "xdotool", "key", "shift") for _ in range(3)]
         names = contenders.names()
@@ -214,8 +216,14 @@ def measure_size(size, args, report):
 def main():
     run_sizes("capture-latency", "== Capture: trigger -> dimmed picture, and -> overlay complete (seen on the root window)",
               measure_size, default_runs=6,
-              more_options=lambda parser: parser.add_argument(
-                  "--snapshot", action="store_true", help="keep a picture of each overlay (and the folder)"))
+              more_options=options)
+
+
+def options(parser):
+    parser.add_argument("--snapshot", action="store_true", help="keep a picture of each overlay (and the folder)")
+    parser.add_argument("--gap", type=float, default=0.0,
+                        help="seconds idle before each Vorlek capture: with a few seconds, each capture finds "
+                             "the program as a person usually does, settled since the last one")
 
 
 if __name__ == "__main__":

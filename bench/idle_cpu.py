@@ -7,10 +7,9 @@ Usage: idle_cpu.py [--runs N] [--sizes 1920x1080,3840x2160] [--idle SECONDS] [--
 import os
 import time
 
-from capture_rig import close_main_again, run_sizes, stage
-from desktop_setup import pointer_out_of_the_way
+from capture_rig import run_sizes, stage
 from idle_memory import descendants, describe, snapshot
-from quick_copy_latency import OVERLAY_TIMEOUT, drag_until_release, selection, wait_clipboard_png
+from quick_copy_latency import quick_copy_once
 
 CPU_TARGET = 0.02  # seconds in 30 s
 TICK = os.sysconf("SC_CLK_TCK")
@@ -52,24 +51,6 @@ def idle_cpu(roots, seconds):
         label = names(per)
         busiest[who] = ", ".join(f"{label[p]} {v:.2f}" for p, v in sorted(per.items(), key=lambda kv: -kv[1])[:3] if v > 0)
     return used, busiest
-
-
-def quick_copy_once(s, size):
-    desktop, probe, watch = s.desktop, s.probe, s.watch
-    probe.clear_clipboard()
-    pointer_out_of_the_way(desktop, probe.width)
-    desktop.key("super+shift+2")
-    if probe.wait(watch.is_dimmed, OVERLAY_TIMEOUT) is None:
-        desktop.key("Escape")
-        return False
-    time.sleep(0.8)
-    x0, y0, x1, y1 = selection(size)
-    released = drag_until_release(desktop, x0, y0, x1, y1)
-    elapsed, _ = wait_clipboard_png(desktop, probe, released, (x1 - x0) - 2)
-    probe.wait(watch.is_clear, 10)
-    time.sleep(0.5)
-    close_main_again(s.app)
-    return elapsed is not None
 
 
 def measure_size(size, args, report):

@@ -1,17 +1,20 @@
 """Memory: total PSS (/proc/<pid>/smaps_rollup) of the program and every process under it (the
 WebKit web and network processes), with the main window closed: idle after start, while a
 capture's overlay is open, idle again after that capture was cancelled with Escape, and idle
-after --captures more captures, each a drag with quick copy.
+after 1 and after --captures quick copies (each a drag copied at release), each reading --idle
+seconds after the last capture ended.
 
 Usage: idle_memory.py [--runs N] [--sizes 1920x1080,3840x2160] [--idle SECONDS] [--captures N]"""
 import argparse
 import statistics
+import sys
 import time
 from pathlib import Path
 
-from capture_rig import close_main_again
-from desktop_setup import exit_cleanly_on_sigterm, remove_home, resident_vorlek, scene_desktop, temp_home, wait_until
+from capture_rig import close_main_again, stage
+from desktop_setup import exit_cleanly_on_sigterm, wait_until
 from figures import Report
+from quick_copy_latency import quick_copy_once
 
 TARGET_MB = 150
 
@@ -67,53 +70,35 @@ def describe(by_name):
     return ", ".join(f"{name} {kb / 1024:.0f}" for name, kb in sorted(by_name.items(), key=lambda kv: -kv[1]))
 
 
-def quick_copies(app, desktop, count):
-    """count captures through the hotkey, each an 800x500-like drag copied at release."""
-    f = max(1, int(desktop.size.split("x")[0]) // 1920)
-    for _ in range(count):
-        desktop.key("super+shift+2")
-        wait_until(lambda: app.overlays(), timeout=15, what="overlay")
-        time.sleep(0.2)
-        desktop.drag(400 * f, 250 * f, 1200 * f, 750 * f)
-        wait_until(lambda: not app.overlays(), timeout=15, what="overlay closed after the copy")
-        time.sleep(0.3)
-        close_main_again(app)
-
-
 def measure_once(size, idle, captures):
-    home = temp_home("vorlek-bench-mem-")
-    desktop = app = None
-    try:
-        desktop = scene_desktop(size, home)
-        desktop.size = size
-        app = resident_vorlek(desktop, home / "vorlek", capture_mode="region", quick_copy=True)
-        time.sleep(idle)
-        figures = {}
-        by_name, figures["idle after start"] = snapshot(app.proc.pid)
-        details = {"idle after start": by_name}
+    figures, details = {}, {}
 
+    def reading(state):
+        details[state], figures[state] = snapshot(s.app.proc.pid)
+
+    with stage(size, "vorlek-bench-mem-", capture_mode="region", quick_copy=True) as s:
+        desktop, app = s.desktop, s.app
+        time.sleep(idle)
+        reading("idle after start")
         desktop.key("super+shift+2")
         wait_until(lambda: app.overlays(), timeout=15, what="overlay")
         time.sleep(2.0)
-        details["overlay open"], figures["overlay open"] = snapshot(app.proc.pid)
+        reading("overlay open")
         desktop.key("Escape")
         wait_until(lambda: not app.overlays(), timeout=15, what="overlay closed")
         time.sleep(1.0)
         close_main_again(app)
         time.sleep(idle)
-        details["idle after a cancelled capture"], figures["idle after a cancelled capture"] = snapshot(app.proc.pid)
-        if captures:
-            quick_copies(app, desktop, captures)
+        reading("idle after a cancelled capture")
+        done = 0
+        for target in sorted({1, captures} - {0}):
+            while done < target:
+                if not quick_copy_once(s, size):
+                    print(f"{size}: quick copy {done + 1} brought no PNG", file=sys.stderr)
+                done += 1
             time.sleep(idle)
-            state = f"idle after {captures} more quick copies"
-            details[state], figures[state] = snapshot(app.proc.pid)
-        return figures, details
-    finally:
-        if app:
-            app.stop()
-        if desktop:
-            desktop.stop()
-        remove_home(home)
+            reading(f"idle after {done} quick cop{'y' if done == 1 else 'ies'}")
+    return figures, details
 
 
 def measure_size(size, runs, idle, captures, report):
@@ -134,7 +119,7 @@ def measure_size(size, runs, idle, captures, report):
 def main():
     exit_cleanly_on_sigterm()
     parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--idle", type=float, default=5.0)
     parser.add_argument("--captures", type=int, default=50)

@@ -64,6 +64,27 @@ def wait_clipboard_png(desktop, probe, since, min_width):
     return None, None
 
 
+def quick_copy_once(s, size):
+    """One capture through the hotkey copied at release on stage s, waiting as a person would:
+    the overlay up, the drag, the PNG on the clipboard, the overlay gone, the main window kept
+    closed. True when the copy arrived."""
+    desktop, probe, watch = s.desktop, s.probe, s.watch
+    probe.clear_clipboard()
+    pointer_out_of_the_way(desktop, probe.width)
+    desktop.key("super+shift+2")
+    if probe.wait(watch.is_dimmed, OVERLAY_TIMEOUT) is None:
+        desktop.key("Escape")
+        return False
+    time.sleep(0.8)
+    x0, y0, x1, y1 = selection(size)
+    released = drag_until_release(desktop, x0, y0, x1, y1)
+    elapsed, _ = wait_clipboard_png(desktop, probe, released, (x1 - x0) - 2)
+    probe.wait(watch.is_clear, 10)
+    time.sleep(0.5)
+    close_main_again(s.app)
+    return elapsed is not None
+
+
 def measure_size(size, args, report):
     with stage(size, "vorlek-bench-copy-", capture_mode="region", quick_copy=True) as s:
         desktop, app, peer, probe, watch = s.desktop, s.app, s.peer, s.probe, s.watch

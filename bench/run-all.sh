@@ -68,7 +68,7 @@ run quick-copy-latency 240 /usr/bin/python3 bench/quick_copy_latency.py
 # The same two figures in a Wayland session (headless sway), printed beside those of X11.
 run wayland-latency 600 bash bench/wayland-bench.sh
 run startup-time 240 /usr/bin/python3 bench/startup_time.py --sandbox-cost
-run idle-memory 180 /usr/bin/python3 bench/idle_memory.py
+run idle-memory 1200 /usr/bin/python3 bench/idle_memory.py
 run idle-cpu 480 /usr/bin/python3 bench/idle_cpu.py
 if [ -d ui/node_modules/playwright-core ] && [ -f ui/dist/editor.html ]; then
   run editor-render 120 node bench/editor-render.mjs
