@@ -147,7 +147,7 @@ Status do_capture_core(App& app, bool force_select, const std::string& requested
     auto frozen = std::make_shared<const RgbaImage>(std::move(picture.value()));
     MonitorCapture record{path_to_text(cache / scratch_file_name(i)), m.x, m.y, m.width, m.height, m.scale,
                           frozen->width, frozen->height, force_select, false, requested_mode, frozen};
-    entries.push_back({overlay_label(i), record, frozen});
+    entries.push_back({overlay_label(i), record, frozen, mode == "window" && !force_select});
   }
   // The frozen pictures go on screen now; saving them for the pages follows.
   if (overlay_path)
@@ -200,6 +200,7 @@ WindowSpec overlay_window_spec(const OverlayEntry& e) {
   props.shadow = false;
   props.visible = false;
   props.backdrop = e.picture;
+  props.picks_windows = e.picks_windows;
   return props;
 }
 

@@ -34,6 +34,7 @@ struct OverlayEntry {
   std::string label;
   MonitorCapture record;
   std::shared_ptr<const RgbaImage> picture;
+  bool picks_windows = false;  // the capture starts by picking a window
 };
 void create_overlay_windows(App& app, const std::vector<OverlayEntry>& entries);
 WindowSpec overlay_window_spec(const OverlayEntry& entry);

@@ -29,6 +29,9 @@ struct WindowSpec {
   /// Overlay windows only: the frozen picture, which the shell may paint natively under the page
   /// so it is on screen before the page has loaded it.
   std::shared_ptr<const RgbaImage> backdrop;
+  /// Overlay windows only: the capture starts by picking a window, so a page waiting in standby
+  /// draws that hint in its first frame.
+  bool picks_windows = false;
 };
 
 class WindowShell {

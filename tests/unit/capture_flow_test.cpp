@@ -152,11 +152,17 @@ TEST(DoCapture, AModeAskedForOverridesTheSettingForThatCaptureOnly) {
   ASSERT_TRUE(state.ok());
   EXPECT_EQ((*state)["capture_mode"], "window");
   EXPECT_EQ(load_settings(t.app).capture_mode, "region");
+  // The overlay's first frame already shows window picking.
+  EXPECT_TRUE(t.shell.windows["overlay-0"].props.picks_windows);
 
   ASSERT_TRUE(do_capture(t.app, false).ok());
   state = get_overlay_state(t.app, "overlay-0");
   ASSERT_TRUE(state.ok());
   EXPECT_FALSE(state->contains("capture_mode"));  // the page follows the setting
+  EXPECT_FALSE(t.shell.windows["overlay-0"].props.picks_windows);
+
+  ASSERT_TRUE(do_capture(t.app, true, "window").ok());  // a forced selection picks no window
+  EXPECT_FALSE(t.shell.windows["overlay-0"].props.picks_windows);
 }
 
 TEST(DoCapture, BlankScreenEndsWithOneLogLineAndNothingOpens) {

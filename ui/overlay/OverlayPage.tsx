@@ -11,8 +11,11 @@ import './overlay.css';
 
 const viewport = (): Size => ({ width: window.innerWidth, height: window.innerHeight });
 
-/** begun: settles when the page may start up (a standby page waits for its capture). */
-export function OverlayPage({ begun }: { begun?: Promise<void> } = {}) {
+/**
+ * begun: settles when the page may start up (a standby page waits for its capture).
+ * picksWindows: the capture starts by picking a window, as its state will say.
+ */
+export function OverlayPage({ begun, picksWindows }: { begun?: Promise<void>; picksWindows?: boolean } = {}) {
   const ctl = useMemo(
     () =>
       new OverlayController({
@@ -21,6 +24,7 @@ export function OverlayPage({ begun }: { begun?: Promise<void> } = {}) {
         focusWindow: shell.focusWindow,
         viewport,
         begun,
+        picksWindows,
       }),
     [],
   );
@@ -62,14 +66,16 @@ export function OverlayPage({ begun }: { begun?: Promise<void> } = {}) {
   const selecting = ctl.mode === 'select';
   const rect = ctl.selection;
   const hasSelection = ctl.dragging || rect.width > 0;
+  // Until the capture's state is in, what the core said of it decides the look.
+  const picking = ctl.windowPicking || (ctl.picksWindowsFirst && !ctl.modeKnown && !hasSelection);
   let hint: HintKind | null = null;
   if (selecting) {
-    if (ctl.windowPicking) hint = 'window';
+    if (picking) hint = 'window';
     else if (!hasSelection) hint = 'idle';
     else if (ctl.proposal && !ctl.dragging) hint = 'proposal';
   }
-  const showFullDim = selecting && (ctl.windowPicking ? !ctl.hovered : !hasSelection);
-  const cursor = !selecting ? 'default' : ctl.windowPicking ? 'pointer' : 'crosshair';
+  const showFullDim = selecting && (picking ? !ctl.hovered : !hasSelection);
+  const cursor = !selecting ? 'default' : picking ? 'pointer' : 'crosshair';
   const session = ctl.editor;
 
   return (

@@ -43,6 +43,8 @@ export interface OverlayDeps {
   viewport(): Size;
   /** Start-up waits for this first: a page loaded ahead of its capture until the capture is there. */
   begun?: Promise<void>;
+  /** The core said the capture starts by picking a window (its state confirms it later). */
+  picksWindows?: boolean;
 }
 
 interface OverlayState {
@@ -75,6 +77,10 @@ export class OverlayController {
   quickCopy = false;
   captureMode = 'fullscreen';
   windowPicking = false;
+  /** What the core said before the capture's state was in: window picking first. */
+  readonly picksWindowsFirst: boolean;
+  /** The capture's state and settings have been read: its mode is decided. */
+  modeKnown = false;
   windows: PickableWindow[] = [];
   loupeShown = true;
 
@@ -117,6 +123,7 @@ export class OverlayController {
 
   constructor(private readonly deps: OverlayDeps) {
     this.label = deps.label;
+    this.picksWindowsFirst = deps.picksWindows === true;
     this.pictureDecoded.catch(() => {});
   }
 
@@ -168,6 +175,7 @@ export class OverlayController {
     const forceSelect = state.force_select === true;
     const autoCommit = state.auto_commit === true;
     this.windowPicking = this.captureMode === 'window' && !forceSelect && !autoCommit;
+    this.modeKnown = true;
     if (this.windowPicking) {
       this.loupeShown = false;
       this.changed();

@@ -2,4 +2,6 @@ import { mountPage } from '../shell/mount';
 import { OverlayPage } from './OverlayPage';
 import { mountWhenShown } from './standby';
 
-mountWhenShown((begun) => mountPage(() => <OverlayPage begun={begun} />, { startDark: true }));
+mountWhenShown((begun, look) =>
+  mountPage(() => <OverlayPage begun={begun} picksWindows={look.picksWindows} />, { startDark: true }),
+);

@@ -4,10 +4,16 @@
 import { invoke } from '../shell/bridge';
 import { afterNextPaint, signalOverlayReady } from './backdrop';
 
+/** What the core already knows of the capture when it shows a standby page. */
+export interface FirstLook {
+  /** The capture starts by picking a window: the first frame shows that hint. */
+  picksWindows?: boolean;
+}
+
 declare global {
   interface Window {
     /** Called by the core on a standby page: show() draws the page, begin() starts it up. */
-    __vorlekOverlay?: { show(): void; begin(): void };
+    __vorlekOverlay?: { show(look?: FirstLook): void; begin(look?: FirstLook): void };
   }
 }
 
@@ -17,11 +23,15 @@ export function isStandby(search: string = window.location.search): boolean {
 
 /**
  * Mounts the page now, or, on a standby page, when the core first calls show() or begin(). The
- * page is given what its start-up waits for: begin() (settled at once when not on standby).
+ * page is given what its start-up waits for: begin() (settled at once when not on standby), and
+ * what the core told of the capture's first look.
  */
-export function mountWhenShown(mount: (begun: Promise<void>) => void, standby: boolean = isStandby()): void {
+export function mountWhenShown(
+  mount: (begun: Promise<void>, look: FirstLook) => void,
+  standby: boolean = isStandby(),
+): void {
   if (!standby) {
-    mount(Promise.resolve());
+    mount(Promise.resolve(), {});
     return;
   }
   let begin: () => void = () => {};
@@ -29,17 +39,17 @@ export function mountWhenShown(mount: (begun: Promise<void>) => void, standby: b
     begin = ok;
   });
   let mounted = false;
-  const show = () => {
+  const show = (look?: FirstLook) => {
     if (mounted) return;
     mounted = true;
-    mount(begun);
+    mount(begun, { picksWindows: look?.picksWindows === true });
     // The core may be waiting for this first paint (a warm-up before any capture).
     afterNextPaint(signalOverlayReady);
   };
   window.__vorlekOverlay = {
     show,
-    begin: () => {
-      show();
+    begin: (look?: FirstLook) => {
+      show(look);
       begin();
     },
   };

@@ -549,6 +549,22 @@ describe('start-up and picture', () => {
     expect(await comparePng(p, await copyFromEditor(p), 10, 10)).toEqual({ width: 20, height: 30, mismatches: 0 });
   });
 
+  test('a window-picking capture shows its own hint in the first frame, before its state is in', async () => {
+    page = await openOverlay(browser(), {
+      standby: true,
+      initScript: NATIVE_BACKDROP,
+      settings: { capture_mode: 'window' },
+    });
+    const p = page;
+    await expect.poll(() => callNames(p)).toEqual(['shell:overlay_standby']);
+    await p.evaluate(() => window.__vorlekOverlay!.show({ picksWindows: true }));
+    await p.locator('.ov-dim').waitFor();
+    expect(await hintText(p)).toBe(WINDOW_HINT);
+    await p.evaluate(() => window.__vorlekOverlay!.begin({ picksWindows: true }));
+    await ready(p);
+    expect(await hintText(p)).toBe(WINDOW_HINT);
+  });
+
   test('a standby page begun straight away (its capture came while it loaded) starts up at once', async () => {
     page = await openOverlay(browser(), { standby: true, initScript: NATIVE_BACKDROP });
     const p = page;

@@ -373,6 +373,7 @@ std::optional<EarlyDrag> WebWindow::set_page_listening() {
 void WebWindow::park() {
   end_warm_up();
   page_listening_ = false;
+  picks_windows_ = false;
   early_drag_.reset();
   standby_ = Standby::None;
   pending_ = Pending::Nothing;
@@ -452,8 +453,8 @@ void WebWindow::standby_loaded() {
 }
 
 void WebWindow::call_standby(bool begin) {
-  evaluate(begin ? "window.__vorlekOverlay && window.__vorlekOverlay.begin();"
-                 : "window.__vorlekOverlay && window.__vorlekOverlay.show();");
+  const std::string look = picks_windows_ ? "{picksWindows: true}" : "{}";
+  evaluate(std::string("window.__vorlekOverlay && window.__vorlekOverlay.") + (begin ? "begin(" : "show(") + look + ");");
   if (begin) standby_ = Standby::None;
 }
 
@@ -462,6 +463,7 @@ void WebWindow::present(const WindowSpec& props) {
   // A waiting page draws its dim in its first frame over the plain picture, so one look goes
   // up: the picture and the page's dim never both dim.
   native_dim_ = standby_ != Standby::Waiting;
+  picks_windows_ = props.picks_windows;
   page_listening_ = false;
   early_drag_.reset();
   const int w = static_cast<int>(props.width), h = static_cast<int>(props.height);

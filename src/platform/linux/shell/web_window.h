@@ -124,6 +124,7 @@ class WebWindow {
   guint grab_retry_ = 0;  // timer asking again for a keyboard someone else still holds
   int grab_attempts_ = 0;
   bool native_dim_ = true;
+  bool picks_windows_ = false;  // the capture presented last starts by picking a window
   bool page_listening_ = false;
   std::optional<EarlyDrag> early_drag_;  // kept until the page listens
   bool above_surface_ = false;  // kept above others on the layer shell's top layer (Wayland)
