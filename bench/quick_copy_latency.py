@@ -46,20 +46,26 @@ def png_width(data):
     return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
 
 
+def read_clipboard_png(desktop, probe):
+    """The clipboard's PNG as xclip reads it; b"" while the clipboard has no owner (xclip would
+    wait for one) or when the read takes too long."""
+    if probe.clipboard_owner() == 0:
+        return b""
+    try:
+        return subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                              env=desktop.env, capture_output=True, timeout=10).stdout
+    except subprocess.TimeoutExpired:
+        return b""
+
+
 def wait_clipboard_png(desktop, probe, since, min_width):
     """Seconds from `since` until xclip reads a PNG at least min_width wide (None on timeout),
-    and the PNG's size. xclip only runs once the clipboard has an owner."""
+    and the PNG's size."""
     end = time.monotonic() + CLIPBOARD_TIMEOUT
     while time.monotonic() < end:
-        if probe.clipboard_owner() != 0:
-            try:
-                data = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
-                                      env=desktop.env, capture_output=True, timeout=10).stdout
-            except subprocess.TimeoutExpired:
-                data = b""
-            size = png_width(data)
-            if size and size[0] >= min_width:
-                return time.monotonic() - since, size
+        size = png_width(read_clipboard_png(desktop, probe))
+        if size and size[0] >= min_width:
+            return time.monotonic() - since, size
         time.sleep(POLL)
     return None, None
 

@@ -20,7 +20,7 @@ from desktop_setup import (exit_cleanly_on_sigterm, pointer_out_of_the_way, remo
 from program_log import criticals  # noqa: E402  (on the path through desktop_setup)
 from figures import OUT, Report
 from idle_memory import descendants, snapshot
-from quick_copy_latency import drag_until_release
+from quick_copy_latency import drag_until_release, png_width, read_clipboard_png
 from screen_probe import ScreenProbe
 
 SIZE = "1920x1080"
@@ -91,16 +91,11 @@ def clipboard_png(desktop, probe, min_width, seen=None):
     seen = {} if seen is None else seen
     while time.monotonic() < end:
         seen["owner"] = probe.clipboard_owner()
-        if probe.clipboard_owner() != 0:
-            try:
-                data = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
-                                      env=desktop.env, capture_output=True, timeout=10).stdout
-            except subprocess.TimeoutExpired:
-                data = b""
-            seen["read"] = f"{len(data)} bytes" + (f", {int.from_bytes(data[16:20], 'big')} wide"
-                                                    if data[:8] == b"\x89PNG\r\n\x1a\n" else "")
-            if data[:8] == b"\x89PNG\r\n\x1a\n" and int.from_bytes(data[16:20], "big") >= min_width:
-                return data
+        data = read_clipboard_png(desktop, probe)
+        size = png_width(data)
+        seen["read"] = f"{len(data)} bytes" + (f", {size[0]} wide" if size else "")
+        if size and size[0] >= min_width:
+            return data
         time.sleep(0.01)
     return None
 
