@@ -1,45 +1,24 @@
 """Window picking on sway (inside tests/wayland/testbed.sh): the program lists the compositor's
 windows from sway's IPC tree, so in window mode a click on a floating window takes exactly that
 window, and quick copy puts its picture on the clipboard."""
-import json
 import os
-import signal
 import subprocess
-import sys
-import tempfile
 import time
 from pathlib import Path
 
 import pytest
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from conftest import APP_ID, wait_until  # noqa: E402
-
+from wayland_program import WaylandVorlek, clipboard_png, swaymsg, windows_of
+from conftest import wait_until  # noqa: E402  (on the path through wayland_program)
+from program_log import assert_no_criticals  # noqa: E402
 import seat_input  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
-BINARY = os.environ.get("VORLEK_BINARY", str(HERE.parents[1] / "build" / "vorlek"))
 MAIN = "Vorlek"
 PLACE = (200, 150, 400, 300)  # x, y, width, height of the window to pick
 
 if "TESTBED_PICTURE" not in os.environ:
     pytest.skip("not inside the Wayland test bed (tests/wayland/testbed.sh run -- ...)", allow_module_level=True)
-
-
-def swaymsg(*args):
-    return subprocess.run(["swaymsg", *args], capture_output=True, text=True, check=True, timeout=10).stdout
-
-
-def sway_nodes(pid):
-    found = []
-
-    def walk(node):
-        if node.get("pid") == pid:
-            found.append(node)
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            walk(child)
-    walk(json.loads(swaymsg("-r", "-t", "get_tree")))
-    return found
 
 
 GREEN = (0x1a, 0xcc, 0x33)  # the test window's top-right quarter
@@ -57,10 +36,10 @@ def floating_window():
     try:
         assert proc.stdout.readline().strip() == "ready"
         # GTK reports the window mapped before sway has shown it.
-        wait_until(lambda: sway_nodes(proc.pid), timeout=10, what="the test window on sway")
+        wait_until(lambda: windows_of(proc.pid), timeout=10, what="the test window on sway")
         x, y, w, h = PLACE
         def placed():
-            if any(n["rect"] == {"x": x, "y": y, "width": w, "height": h} for n in sway_nodes(proc.pid)):
+            if any(n["rect"] == {"x": x, "y": y, "width": w, "height": h} for n in windows_of(proc.pid)):
                 return True
             # Asked again until it holds: a client's own first configure can still undo it.
             swaymsg(f"[pid={proc.pid}] floating enable, resize set {w} {h}, move position {x} {y}")
@@ -92,34 +71,10 @@ def pointer():
 
 @pytest.fixture
 def vorlek_window_mode(pointer):
-    home = Path(tempfile.mkdtemp())
-    env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-               XDG_CACHE_HOME=str(home / ".cache"), XDG_DATA_HOME=str(home / ".local/share"))
-    env.pop("DISPLAY", None)
-    config = home / ".config" / APP_ID
-    config.mkdir(parents=True)
-    (config / "settings.json").write_text(json.dumps({"save_dir": str(home / "history"), "retention": "never",
-                                                      "capture_mode": "window", "quick_copy": True}))
-    log = open(home / "vorlek.log", "ab")
-    proc = subprocess.Popen([BINARY], env=env, stdout=log, stderr=subprocess.STDOUT)
-    proc.home = home
-    proc.log_text = lambda: (home / "vorlek.log").read_text(errors="replace")
-    yield proc
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-    log.close()
-
-
-def clipboard_png():
-    types = subprocess.run(["wl-paste", "--list-types"], capture_output=True, text=True, timeout=10).stdout
-    if "image/png" not in types.split():
-        return None
-    return subprocess.run(["wl-paste", "-t", "image/png"], capture_output=True, timeout=10).stdout
+    app = WaylandVorlek().start(capture_mode="window", quick_copy=True)
+    yield app
+    app.stop()
+    assert_no_criticals(app.log_text())
 
 
 def test_window_mode_takes_the_clicked_sway_window(floating_window, pointer, vorlek_window_mode, tmp_path):
@@ -130,7 +85,7 @@ def test_window_mode_takes_the_clicked_sway_window(floating_window, pointer, vor
     subprocess.run(["grim", "-g", f"{x},{y} {w}x{h}", str(expected)], check=True, timeout=10)
     subprocess.run(["wl-copy", "--clear"], timeout=10)
 
-    wait_until(lambda: sway_nodes(vorlek_window_mode.pid), timeout=30, what="main window on sway")
+    wait_until(lambda: windows_of(vorlek_window_mode.pid), timeout=30, what="main window on sway")
     reader = PageReader(vorlek_window_mode.pid)
     button = reader.wait_for(MAIN, lambda n: n.role == "push button" and n.name.startswith("Vorlek ol"),
                              timeout=30, what="capture button")
@@ -159,4 +114,4 @@ def test_window_mode_takes_the_clicked_sway_window(floating_window, pointer, vor
     compare = subprocess.run(["compare", "-metric", "AE", str(got), str(expected), "null:"],
                              capture_output=True, text=True, timeout=30)
     assert compare.stderr.strip() == "0", f"the copy differs from the window on screen: {compare.stderr}"
-    assert len(list((vorlek_window_mode.home / "history").glob("vorlek-*.png"))) == 1
+    assert len(list(vorlek_window_mode.history.glob("vorlek-*.png"))) == 1
