@@ -4,7 +4,9 @@ session bus, prints "ready", then one line "show <uri>" per ShowItems call. Exit
 import argparse
 import sys
 
-from gi.repository import Gio, GLib
+from gi.repository import Gio
+
+from bus_stand_in import serve
 
 NAME = "org.freedesktop.FileManager1"
 XML = """<node>
@@ -20,7 +22,6 @@ def main():
     parser.add_argument("--timeout", type=float, default=120.0)
     args = parser.parse_args()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    loop = GLib.MainLoop()
 
     def method_call(_bus, _sender, _path, _iface, method, params, invocation):
         invocation.return_value(None)
@@ -30,16 +31,7 @@ def main():
 
     node = Gio.DBusNodeInfo.new_for_xml(XML)
     bus.register_object("/org/freedesktop/FileManager1", node.interfaces[0], method_call, None, None)
-    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                          GLib.Variant("(su)", (NAME, 4)), GLib.VariantType.new("(u)"),
-                          Gio.DBusCallFlags.NONE, 5000, None).unpack()
-    if reply[0] != 1:
-        print("name taken", flush=True)
-        return 2
-    print("ready", flush=True)
-    GLib.timeout_add(int(args.timeout * 1000), loop.quit)
-    loop.run()
-    return 0
+    return serve(bus, NAME, args.timeout)
 
 
 if __name__ == "__main__":

@@ -7,8 +7,12 @@ change the answers, drop the GlobalShortcuts interface and send Activated/Deacti
 import argparse
 import json
 import sys
+from pathlib import Path
 
 from gi.repository import Gio, GLib
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from bus_stand_in import serve  # noqa: E402
 
 NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
@@ -124,17 +128,7 @@ def main():
     args = parser.parse_args()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     StandIn(bus)
-    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                          GLib.Variant("(su)", (NAME, 4)), GLib.VariantType.new("(u)"),
-                          Gio.DBusCallFlags.NONE, 5000, None).unpack()
-    if reply[0] != 1:
-        print("name taken", flush=True)
-        return 2
-    print("ready", flush=True)
-    loop = GLib.MainLoop()
-    GLib.timeout_add(int(args.timeout * 1000), loop.quit)
-    loop.run()
-    return 0
+    return serve(bus, NAME, args.timeout)
 
 
 if __name__ == "__main__":
