@@ -1,5 +1,5 @@
 // The overlay selection page: one per monitor during a capture.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { currentLabel, invoke, shell } from '../shell/bridge';
 import { afterNextPaint, hasNativeBackdrop, signalOverlayReady } from './backdrop';
 import { OverlayController } from './controller';
@@ -32,6 +32,8 @@ export function OverlayPage({ begun, picksWindows }: { begun?: Promise<void>; pi
   const surface = useRef<HTMLDivElement>(null);
   const editorBox = useRef<HTMLDivElement>(null);
   const paintsPicture = useMemo(() => !hasNativeBackdrop(), []);
+  // One callback for the page's life: a new one each render would detach and attach the canvas.
+  const magnifierRef = useCallback((el: HTMLCanvasElement | null) => ctl.attachMagnifier(el), [ctl]);
 
   useEffect(() => {
     ctl.surface = surface.current;
@@ -102,9 +104,7 @@ export function OverlayPage({ begun, picksWindows }: { begun?: Promise<void>; pi
         <Magnifier
           at={ctl.pointerSeen ? magnifierPlacement(ctl.pointer, viewport()) : { x: 20, y: 20 }}
           colour={ctl.colour}
-          canvasRef={(el) => {
-            ctl.magnifierCanvas = el;
-          }}
+          canvasRef={magnifierRef}
         />
       )}
       {!selecting && session && (

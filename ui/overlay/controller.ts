@@ -448,6 +448,15 @@ export class OverlayController {
     this.changed();
   }
 
+  /**
+   * The magnifier's canvas mounts once the picture is ready, often after the pointer last moved:
+   * it shows what is under the pointer at once rather than waiting for the next move.
+   */
+  attachMagnifier(canvas: HTMLCanvasElement | null): void {
+    this.magnifierCanvas = canvas;
+    if (canvas && this.pointerSeen) this.scheduleMagnifier();
+  }
+
   private scheduleMagnifier(): void {
     if (this.frame) return;
     this.frame = requestAnimationFrame(() => {

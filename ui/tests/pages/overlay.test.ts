@@ -472,6 +472,18 @@ describe('magnifier', () => {
   });
 });
 
+test('the magnifier shows what is under the pointer as soon as the picture is ready, without a new move', async () => {
+  page = await openOverlay(browser(), { standby: true, initScript: NATIVE_BACKDROP });
+  const p = page;
+  await expect.poll(() => callNames(p)).toEqual(['shell:overlay_standby']);
+  await p.evaluate(() => window.__vorlekOverlay!.show());
+  await p.locator('.ov-surface').waitFor();
+  await p.mouse.move(100, 100); // before the capture's picture is there
+  await p.evaluate(() => window.__vorlekOverlay!.begin());
+  await ready(p);
+  await expect.poll(() => p.locator('.ov-loupe-colour').textContent()).toBe(hex(positionPixel(100, 100)));
+});
+
 describe('start-up and picture', () => {
   test('a failing overlay state leaves the dim and hint, and no key is heard', async () => {
     page = await openOverlay(browser(), { handlers: { get_overlay_state: { error: 'holat topilmadi' } } });
