@@ -11,10 +11,8 @@ Usage (from bench/run-all.sh): testbed.sh run -- wayland_latency.py [--runs N]""
 import argparse
 import json
 import os
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -22,10 +20,9 @@ from figures import OUT, Report, ms, summary
 from screen_probe import dimmed, same
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "wayland"))
-from seat_input import drag  # noqa: E402
+from seat_input import drag, layout_size, move  # noqa: E402
+from wayland_program import BINARY, WaylandVorlek, clipboard_png, run  # noqa: E402
 
-BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[1] / "build" / "vorlek"))
-APP_ID = "uz.vorlek.Vorlek"
 OVERLAY_TIMEOUT = 15
 CLIPBOARD_TIMEOUT = 20
 SETTLE = 0.8  # after the overlay is painted, before the drag: the page takes over the pointer
@@ -33,14 +30,6 @@ SETTLE = 0.8  # after the overlay is painted, before the drag: the page takes ov
 # point is bright enough for a dim to show as a clear ratio.
 AREA = (120, 120, 64, 64)
 POINTS = [(0, 0), (63, 0), (0, 63), (63, 63), (32, 32)]
-
-
-def run(*args, timeout=30, **kw):
-    return subprocess.run(list(args), capture_output=True, timeout=timeout, **kw)
-
-
-def swaymsg(*args):
-    return run("swaymsg", *args, check=True, text=True).stdout
 
 
 class GrimProbe:
@@ -71,66 +60,21 @@ class GrimProbe:
 
 
 def clipboard_png_width():
-    result = run("wl-paste", "--no-newline", "-t", "image/png", timeout=10)
-    data = result.stdout
-    if result.returncode != 0 or data[:8] != b"\x89PNG\r\n\x1a\n" or len(data) < 24:
-        return 0
-    return int.from_bytes(data[16:20], "big")
+    data = clipboard_png() or b""
+    return int.from_bytes(data[16:20], "big") if len(data) >= 24 else 0
 
 
-def main_windows(pid):
-    tree = json.loads(swaymsg("-r", "-t", "get_tree"))
-    found = []
-
-    def walk(node):
-        if node.get("pid") == pid and node.get("name") == "Vorlek":
-            found.append(node)
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            walk(child)
-    walk(tree)
-    return found
-
-
-def close_main(pid):
+def close_main(app):
     """Closes the main window (it hides), so captures start from the usual state."""
     end = time.monotonic() + 10
-    while main_windows(pid) and time.monotonic() < end:
-        run("swaymsg", f"[pid={pid} title=\"^Vorlek$\"]", "kill")
+    while app.windows("Vorlek") and time.monotonic() < end:
+        run("swaymsg", f"[pid={app.pid} title=\"^Vorlek$\"]", "kill")
         time.sleep(0.3)
 
 
-class Program:
-    def __init__(self, home):
-        self.home = home
-        self.env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-                        XDG_CACHE_HOME=str(home / ".cache"), XDG_DATA_HOME=str(home / ".local/share"))
-        self.env.pop("DISPLAY", None)
-        config = home / ".config" / APP_ID
-        config.mkdir(parents=True)
-        (config / "settings.json").write_text(json.dumps(
-            {"save_dir": str(home / "history"), "retention": "never", "capture_mode": "region", "quick_copy": True}))
-        self.log = open(home / "vorlek.log", "ab")
-        self.proc = subprocess.Popen([BINARY], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
-        end = time.monotonic() + 30
-        while not main_windows(self.proc.pid):
-            if time.monotonic() > end:
-                raise RuntimeError("the main window did not appear")
-            time.sleep(0.1)
-        time.sleep(2.0)  # start-up work (the resident overlay view) settles
-
-    def trigger(self):
-        subprocess.Popen([BINARY, "--capture", "region"], env=self.env, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
+def trigger(app):
+    subprocess.Popen([BINARY, "--capture", "region"], env=app.env, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
 
 
 def x11_beside(report, size, key, label):
@@ -158,17 +102,20 @@ def main():
     report.line(f"== Wayland (headless sway, software rendering) at {size}")
     picture_area = (AREA[0] * factor, AREA[1] * factor, AREA[2], AREA[3])
     probe = GrimProbe(picture_area)
-    home = Path(tempfile.mkdtemp(prefix="vorlek-bench-wl-"))
-    app = Program(home)
+    app = WaylandVorlek().start(quick_copy=True)
+    time.sleep(2.0)  # start-up work (the resident overlay view) settles
     overlay, copy = [], []
     try:
-        close_main(app.proc.pid)
+        close_main(app)
         time.sleep(0.5)
         baseline = probe.pixels()
         for i in range(args.runs):
             run("wl-copy", "--clear")
+            # The pointer on the top edge, far from the watched area and the magnifier beside it.
+            move(int(width * 0.97), 10, layout_size())
+            time.sleep(0.1)
             start = time.monotonic()
-            app.trigger()
+            trigger(app)
             seen = probe.wait(lambda now: dimmed(baseline, now), OVERLAY_TIMEOUT, start)
             if seen is None:
                 report.line(f"  run {i}: no overlay painted within {OVERLAY_TIMEOUT} s")
@@ -186,11 +133,11 @@ def main():
             else:
                 report.line(f"  run {i}: no PNG on the clipboard within {CLIPBOARD_TIMEOUT} s")
             probe.wait(lambda now: same(baseline, now), 10, time.monotonic())
-            close_main(app.proc.pid)
+            close_main(app)
             time.sleep(1.0)
     finally:
         app.stop()
-        subprocess.run(["rm", "-rf", str(home)], check=False)
+        subprocess.run(["rm", "-rf", str(app.home)], check=False)
 
     reads = summary(probe.reads)
     report.line(f"  wayland trigger -> overlay painted:          {ms(overlay)}")
