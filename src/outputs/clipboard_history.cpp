@@ -48,18 +48,27 @@ Status put_image_on_clipboard(App& app, const RgbaImage& image) {
   return app.clipboard->set_png(std::move(png.value()), image.width, image.height);
 }
 
+namespace {
+
+/// PNG bytes written as a new history file in the save folder, and the change announced.
+Result<std::string> keep_in_history(App& app, const std::vector<uint8_t>& png) {
+  auto dir = ensure_save_dir(app);
+  if (!dir) return err(dir.error());
+  auto path = write_history_file(*dir, png);
+  if (!path) return err(fmt::format("saqlash: {}", path.error()));
+  app.emit("vorlek://history-changed");
+  return path_to_text(*path);
+}
+
+}  // namespace
+
 Result<std::string> copy_and_keep(App& app, const RgbaImage& picture) {
   auto png = encode_png_rgba(picture);
   if (!png) return err(fmt::format("clipboard set: {}", png.error()));
   if (!app.clipboard) return err("clipboard: bufer xizmati yo'q");
   if (auto st = app.clipboard->set_png(*png, picture.width, picture.height); !st)
     return err(fmt::format("clipboard set: {}", st.error()));
-  auto dir = ensure_save_dir(app);
-  if (!dir) return err(dir.error());
-  auto path = write_history_file(*dir, *png);
-  if (!path) return err(fmt::format("saqlash: {}", path.error()));
-  app.emit("vorlek://history-changed");
-  return path_to_text(*path);
+  return keep_in_history(app, *png);
 }
 
 Result<fs::path> ensure_save_dir(const App& app) {
@@ -96,12 +105,7 @@ Result<fs::path> write_history_file(const fs::path& dir, const std::vector<uint8
 Result<std::string> save_to_history(App& app, const std::string& png_b64) {
   auto bytes = decode_picture_payload(png_b64);
   if (!bytes) return err(bytes.error());
-  auto dir = ensure_save_dir(app);
-  if (!dir) return err(dir.error());
-  auto path = write_history_file(*dir, *bytes);
-  if (!path) return err(fmt::format("saqlash: {}", path.error()));
-  app.emit("vorlek://history-changed");
-  return path_to_text(*path);
+  return keep_in_history(app, *bytes);
 }
 
 }  // namespace vorlek
