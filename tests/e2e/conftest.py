@@ -3,7 +3,6 @@ HOME and XDG folders. Processes are started here and stopped here, by PID."""
 import json
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -11,6 +10,7 @@ from pathlib import Path
 
 import pytest
 
+from processes import end_process
 from program_log import assert_no_criticals
 
 BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
@@ -91,12 +91,7 @@ class Desktop:
 
     def stop(self):
         for proc in (self.background, self.wm, self.xvfb):
-            if proc and proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+            end_process(proc)
 
 
 class Vorlek:
@@ -210,13 +205,7 @@ class Vorlek:
             d.close()
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
         if getattr(self, "log", None):
             self.log.close()
 

@@ -1,12 +1,13 @@
 """A stand-in StatusNotifier host for the tests: the watcher process and calls on an item."""
 import queue
-import signal
 import subprocess
 import sys
 import threading
 from pathlib import Path
 
 from gi.repository import Gio, GLib
+
+from processes import end_process
 
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
@@ -41,13 +42,7 @@ class TrayWatcher:
         return name, path
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
 
 
 class TrayItem:

@@ -1,6 +1,5 @@
 """Global hotkeys against a rival X client that already holds one of the combinations."""
 import select
-import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -8,6 +7,7 @@ from pathlib import Path
 import pytest
 
 from conftest import wait_until
+from processes import end_process
 from page_reader import PageReader, showing_text
 
 
@@ -23,13 +23,7 @@ def rival(desktop):
         assert line == "ready", f"the rival could not take the combination: {line!r}"
         yield proc
     finally:
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        end_process(proc)
 
 
 def test_a_taken_combination_is_logged_and_the_other_hotkey_still_works(vorlek, scene, rival):

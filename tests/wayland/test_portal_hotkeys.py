@@ -4,7 +4,6 @@ implements the interface): both slots are bound in one session at start-up, and 
 desktop activates reaches the new-region hotkey's handler."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -14,6 +13,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from conftest import APP_ID, wait_until  # noqa: E402
+from processes import end_process  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 BINARY = os.environ.get("VORLEK_BINARY", str(HERE.parents[1] / "build" / "vorlek"))
@@ -86,12 +86,6 @@ def test_hotkeys_are_bound_through_the_portal_and_fire(private_bus):
                    what="the shortcut's press and release in the log")
         assert "hotkey (yangi region) bosildi: Pressed" in log_text()
     finally:
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        end_process(proc, timeout=10)
     # Ending the program closes its portal session.
     assert "Session.Close" in [c["method"] for c in stand_in(private_bus, "Calls")]

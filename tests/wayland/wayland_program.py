@@ -2,7 +2,6 @@
 its clipboard."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -10,6 +9,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from conftest import APP_ID, wait_until  # noqa: E402
+from processes import end_process  # noqa: E402
 
 BINARY = os.environ.get("VORLEK_BINARY", str(Path(__file__).resolve().parents[2] / "build" / "vorlek"))
 
@@ -85,10 +85,4 @@ class WaylandVorlek:
         return sway_nodes(lambda n: n.get("pid") == self.proc.pid and (name is None or n.get("name") == name))
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
