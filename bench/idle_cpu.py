@@ -1,9 +1,10 @@
-"""Idle CPU and memory: CPU seconds (user + system) used by the program and every process under it
-(the WebKit web and network processes) over an idle stretch with the main window closed, after
-start and after a number of quick-copy captures; total PSS at the same points. Flameshot's daemon
-(and whatever it started) is measured over the same stretches, on the same desktop.
+"""Idle CPU and memory: CPU time used by the program and every process under it (the WebKit web
+and network processes) over an idle stretch with the main window closed, after start and after a
+number of quick-copy captures, from the scheduler's nanosecond counts per thread; total PSS at the
+same points. Flameshot's daemon (and whatever it started) is measured over the same stretches, on
+the same desktop.
 
-Usage: idle_cpu.py [--runs N] [--sizes 1920x1080,3840x2160] [--idle SECONDS] [--captures 1,10]"""
+Usage: idle_cpu.py [--runs N] [--sizes 1920x1080,3840x2160] [--idle SECONDS] [--captures 1,10] [--stretches N]"""
 import os
 import time
 
@@ -12,20 +13,46 @@ from idle_memory import descendants, describe, snapshot
 from quick_copy_latency import quick_copy_once
 
 CPU_TARGET = 0.02  # seconds in 30 s
-TICK = os.sysconf("SC_CLK_TCK")
+SAMPLE_EVERY = 0.25  # seconds between readings of the threads' times
 
 
-def cpu_seconds(pids):
-    """{pid: user + system seconds} of the processes still there."""
+def thread_runtimes(pid):
+    """{thread id: nanoseconds on a CPU} of a process's living threads, from the scheduler."""
     out = {}
-    for pid in pids:
+    for tid in os.listdir(f"/proc/{pid}/task"):
         try:
-            stat = open(f"/proc/{pid}/stat").read()
+            out[tid] = int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
         except OSError:
             continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        out[pid] = (int(fields[11]) + int(fields[12])) / TICK
     return out
+
+
+def cpu_over(pids, seconds):
+    """{pid: CPU seconds over the next `seconds`}. The threads are read every SAMPLE_EVERY seconds,
+    so one that ends (WebKit's and GLib's workers come and go while idle) counts up to its last
+    reading and one that starts counts whole. The clock ticks of /proc/PID/stat would cut each
+    process's figure to 10 ms, turning a few milliseconds into 0.03 s."""
+    first, last = {}, {}
+    end = time.monotonic() + seconds
+    baseline = True
+    while True:
+        for pid in pids:
+            try:
+                threads = thread_runtimes(pid)
+            except OSError:
+                continue
+            for tid, ns in threads.items():
+                first.setdefault((pid, tid), ns if baseline else 0)
+                last[(pid, tid)] = ns
+        baseline = False
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        time.sleep(min(SAMPLE_EVERY, left))
+    used = {}
+    for (pid, tid), ns in last.items():
+        used[pid] = used.get(pid, 0.0) + (ns - first[(pid, tid)]) / 1e9
+    return used
 
 
 def names(pids):
@@ -41,15 +68,14 @@ def names(pids):
 def idle_cpu(roots, seconds):
     """CPU seconds each root's process tree used over `seconds`, and the busiest processes."""
     trees = {who: descendants(pid) for who, pid in roots.items()}
-    before = {who: cpu_seconds(pids) for who, pids in trees.items()}
-    time.sleep(seconds)
+    per = cpu_over([pid for pids in trees.values() for pid in pids], seconds)
     used, busiest = {}, {}
     for who, pids in trees.items():
-        after = cpu_seconds(pids)
-        per = {pid: after[pid] - before[who].get(pid, after[pid]) for pid in after}
-        used[who] = sum(per.values())
-        label = names(per)
-        busiest[who] = ", ".join(f"{label[p]} {v:.2f}" for p, v in sorted(per.items(), key=lambda kv: -kv[1])[:3] if v > 0)
+        mine = {pid: per[pid] for pid in pids if pid in per}
+        used[who] = sum(mine.values())
+        label = names(mine)
+        busiest[who] = ", ".join(f"{label[p]} {v * 1000:.1f} ms" for p, v in sorted(mine.items(), key=lambda kv: -kv[1])[:3]
+                                 if v >= 0.0001)
     return used, busiest
 
 
@@ -64,11 +90,18 @@ def measure_size(size, args, report):
             done = 0
 
             def reading(state):
-                used, busiest = idle_cpu(roots, args.idle)
+                # Consecutive stretches: the first holds what a web process still tidies up after
+                # a page load (its garbage collection and memory release), the next what stays.
+                stretches = [idle_cpu(roots, args.idle) for _ in range(args.stretches)]
+                used, busiest = stretches[0]
                 by_name, pss = snapshot(s.app.proc.pid)
-                line = f"  run {run} {state:26s} CPU vorlek {used['vorlek']:.2f} s"
+                line = f"  run {run} {state:26s} CPU vorlek {used['vorlek']:.3f} s"
                 if "flameshot" in used:
-                    line += f", flameshot {used['flameshot']:.2f} s"
+                    line += f", flameshot {used['flameshot']:.3f} s"
+                if len(stretches) > 1:
+                    line += ";  next stretch" + "".join(
+                        f" vorlek {u['vorlek']:.3f} s" + (f", flameshot {u['flameshot']:.3f} s" if "flameshot" in u else "")
+                        for u, _ in stretches[1:])
                 line += f";  PSS vorlek {pss:.0f} MB"
                 if "flameshot" in roots:
                     _, fpss = snapshot(roots["flameshot"])
@@ -76,6 +109,8 @@ def measure_size(size, args, report):
                 report.line(line)
                 report.line(f"  {'':33s} busiest: {busiest['vorlek'] or '-'};  PSS by process: {describe(by_name)}")
                 report.keep(f"idle_cpu.{size}.{state}.vorlek", [used["vorlek"]], unit="s")
+                for k, (u, _) in enumerate(stretches[1:], start=2):
+                    report.keep(f"idle_cpu.{size}.{state}.stretch{k}.vorlek", [u["vorlek"]], unit="s")
                 report.keep(f"idle_pss.{size}.{state}.vorlek", [pss], unit="MB")
 
             reading("after start")
@@ -92,6 +127,7 @@ def measure_size(size, args, report):
 def options(parser):
     parser.add_argument("--idle", type=float, default=30.0)
     parser.add_argument("--settle", type=float, default=5.0, help="seconds before each idle stretch")
+    parser.add_argument("--stretches", type=int, default=2, help="idle stretches one after another at each point")
     parser.add_argument("--captures", type=lambda t: [int(x) for x in t.split(",")], default=[1, 10])
 
 

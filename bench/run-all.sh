@@ -69,7 +69,7 @@ run quick-copy-latency 240 /usr/bin/python3 bench/quick_copy_latency.py
 run wayland-latency 600 bash bench/wayland-bench.sh
 run startup-time 240 /usr/bin/python3 bench/startup_time.py --sandbox-cost
 run idle-memory 1200 /usr/bin/python3 bench/idle_memory.py
-run idle-cpu 480 /usr/bin/python3 bench/idle_cpu.py
+run idle-cpu 720 /usr/bin/python3 bench/idle_cpu.py
 if [ -d ui/node_modules/playwright-core ] && [ -f ui/dist/editor.html ]; then
   run editor-render 120 node bench/editor-render.mjs
 else
