@@ -1,6 +1,6 @@
 #pragma once
-// PNG through libspng: 8-bit RGBA encoding tuned for screenshots (fast deflate, SUB filter)
-// and decoding to RGBA.
+// PNG through libspng: 8-bit encoding tuned for screenshots (fast deflate, SUB filter; RGB when
+// the picture is opaque, RGBA otherwise) and decoding to RGBA.
 #include <cstdint>
 #include <utility>
 #include <vector>
