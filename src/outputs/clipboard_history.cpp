@@ -1,6 +1,8 @@
 #include "outputs/clipboard_history.h"
 
 #include <cerrno>
+#include <future>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -63,12 +65,18 @@ Result<std::string> keep_in_history(App& app, const std::vector<uint8_t>& png) {
 }  // namespace
 
 Result<std::string> copy_and_keep(App& app, const RgbaImage& picture) {
-  auto png = encode_png_rgba(picture);
-  if (!png) return err(fmt::format("clipboard set: {}", png.error()));
   if (!app.clipboard) return err("clipboard: bufer xizmati yo'q");
-  if (auto st = app.clipboard->set_png(*png, picture.width, picture.height); !st)
-    return err(fmt::format("clipboard set: {}", st.error()));
-  return keep_in_history(app, *png);
+  // The clipboard is taken while the PNG is encoded: a paste that asks at once (a program just
+  // started, say) overlaps the encoding instead of waiting for all of it before it may ask.
+  std::promise<Result<std::vector<uint8_t>>> encoding;
+  const PendingPng png = encoding.get_future().share();
+  std::thread encoder([&picture, &encoding] { encoding.set_value(encode_png_rgba(picture)); });
+  const Status claimed = app.clipboard->claim_png(png, picture.width, picture.height);
+  encoder.join();  // `picture` and `encoding` are only borrowed until here
+  const auto& encoded = png.get();
+  if (!encoded) return err(fmt::format("clipboard set: {}", encoded.error()));
+  if (!claimed) return err(fmt::format("clipboard set: {}", claimed.error()));
+  return keep_in_history(app, *encoded);
 }
 
 Result<fs::path> ensure_save_dir(const App& app) {

@@ -8,6 +8,7 @@ namespace vorlek::linux_platform {
 class GtkClipboardService : public Clipboard {
  public:
   Status set_png(std::vector<uint8_t> png, uint32_t width, uint32_t height) override;
+  Status claim_png(PendingPng png, uint32_t width, uint32_t height) override;
   Status set_text(const std::string& text) override;
 };
 
