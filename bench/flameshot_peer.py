@@ -1,20 +1,14 @@
 """Flameshot as a black-box peer: its daemon with a private HOME, one `flameshot gui` process per
 capture. Every process started here is ended here, by PID."""
 import shutil
-import signal
 import subprocess
+import sys
 import time
 from pathlib import Path
 
-
-def stop(proc, timeout=5):
-    if proc and proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+# Imported before the benchmarks' desktop set-up puts the test harness on the path.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+from processes import end_process as stop  # noqa: E402
 
 
 def available():

@@ -42,8 +42,10 @@ std::future<Paste> paste_png() {
 
 Paste serve_until_pasted(std::future<Paste>& paste) {
   const auto end = std::chrono::steady_clock::now() + 15s;
-  while (paste.wait_for(0ms) != std::future_status::ready && std::chrono::steady_clock::now() < end)
-    g_main_context_iteration(nullptr, FALSE), std::this_thread::sleep_for(1ms);
+  while (paste.wait_for(0ms) != std::future_status::ready && std::chrono::steady_clock::now() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(1ms);
+  }
   return paste.get();
 }
 
